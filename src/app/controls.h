@@ -1,0 +1,44 @@
+#pragma once
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// Controls are placed in twips (1/1440 inch), converted to pixels at the
+// screen's logical DPI (15 twips per pixel at 96 DPI).
+namespace kx {
+
+double TwipsPerPixel();
+int TwipsToPixels(double twips);
+QRect TwipsRect(double left, double top, double width, double height);
+void PlaceTwips(QWidget* widget, double left, double top, double width, double height);
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption,
+                     double left, double top, double width, double height);
+// A borderless container without caption.
+QWidget* MakePanel(QWidget* parent, const QString& name,
+                   double left, double top, double width, double height);
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
+                  double left, double top, double width, double height, bool red = false);
+enum class Align { Left, Centre };
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
+                       double left, double top, double width, double height,
+                       Align align = Align::Centre);
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        double left, double top, double width, double height);
+
+// Text colour of a one-line box (the temperature boxes carry state in it).
+void SetTextColor(QLineEdit* box, const QColor& color);
+QColor TextColor(const QLineEdit* box);
+
+// The name of element `index` of a control array: "txtValue1(12)".
+QString ArrayName(const QString& array, int index);
+
+} // namespace kx

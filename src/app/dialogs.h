@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace kx {
+
+// Every message box and file dialog of the tool goes through this seam, so
+// tests can answer them without a person; the program uses WidgetDialogs.
+class Dialogs {
+public:
+    enum class Buttons { Ok, OkCancel };
+    enum class Icon { None, Information, Exclamation, Critical };
+
+    struct FileRequest {
+        QString title;       // empty: the platform's own
+        QString folder;      // initial folder
+        QString fileName;    // initial file name (the last one chosen)
+        QString filter;      // Qt filter text, e.g. "txt (*.txt)"
+        bool confirmOverwrite = true;
+    };
+
+    virtual ~Dialogs() = default;
+    virtual void message(const QString& text, const QString& title,
+                         Buttons buttons = Buttons::Ok, Icon icon = Icon::None) = 0;
+    // The chosen file, or an empty text when the operator cancelled.
+    virtual QString saveFileName(const FileRequest& request) = 0;
+    virtual QString openFileName(const FileRequest& request) = 0;
+};
+
+class WidgetDialogs : public Dialogs {
+public:
+    explicit WidgetDialogs(QWidget* parent) : m_parent(parent) {}
+    void message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    QString saveFileName(const FileRequest& request) override;
+    QString openFileName(const FileRequest& request) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace kx

@@ -1,0 +1,30 @@
+#pragma once
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kx {
+
+class ListCombo;
+
+// Frame5 "串口设置" and Frame17 "模块设置" on the page "仪器设置".
+struct SettingsUi {
+    ListCombo* Combo1 = nullptr;     // "COM1" to "COM25"
+    ListCombo* Combo2 = nullptr;     // baud rates
+    QLabel* lblDevice = nullptr;     // which device the chosen row stands for, open or not
+    QPushButton* cmdOpenComm = nullptr;
+    QPushButton* cmdCloseComm = nullptr;
+    QPushButton* cmdCom = nullptr;
+    QLineEdit* txtDoADDress = nullptr;
+    QLineEdit* txtModuleNum = nullptr;
+    QLineEdit* txtChnnelNum = nullptr;
+    QLineEdit* txtMaxofSensor = nullptr;
+    QPushButton* cmdSaveSet = nullptr;
+};
+
+SettingsUi BuildSettingsPage(QWidget* page);
+
+} // namespace kx

@@ -1,0 +1,150 @@
+#include "link/commport.h"
+
+#include <QRegularExpression>
+
+namespace kx {
+
+CommPort::CommPort(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CommPort::~CommPort() = default;
+
+bool CommPort::setCommPort(int n)
+{
+    if (m_open || n < 1)
+        return false;
+    m_commPort = n;
+    return true;
+}
+
+bool CommPort::setSettings(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,9})\\s*,\\s*[nN]\\s*,\\s*8\\s*,\\s*1\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int baud = match.captured(1).toInt();
+    if (baud <= 0)
+        return false;
+    if (m_open && !applyBaud(baud))
+        return false;
+    m_baud = baud;
+    return true;
+}
+
+void CommPort::PortSetUp()
+{
+    setInputMode(kInputModeBinary);
+    setInputLen(0);
+    setInBufferCount(0);
+    setOutBufferCount(0);
+    setSThreshold(0);
+    setRThreshold(1);
+    setInputMode(kInputModeBinary);
+}
+
+void CommPort::OpenOnComm()
+{
+    setRThreshold(1);
+    setInputMode(kInputModeBinary);
+}
+
+QString CommPort::settings() const
+{
+    return QStringLiteral("%1,N,8,1").arg(m_baud);
+}
+
+int CommPort::inBufferCount()
+{
+    if (m_open)
+        pollDevice();
+    return m_buffer.size();
+}
+
+void CommPort::setInBufferCount(int n)
+{
+    if (n != 0)
+        return;
+    if (m_open) {
+        pollDevice();
+        discardDeviceInput();
+    }
+    m_buffer.clear();
+}
+
+void CommPort::setOutBufferCount(int n)
+{
+    if (n == 0 && m_open)
+        discardDeviceOutput();
+}
+
+bool CommPort::setPortOpen(bool open)
+{
+    if (open == m_open)
+        return true;
+    if (!open) {
+        closeDevice();
+        m_open = false;
+        m_buffer.clear();
+        emit openChanged(false);
+        return true;
+    }
+    m_lastError.clear();
+    const QString device = deviceFor(m_commPort);
+    if (device.isEmpty()) {
+        m_lastError = QStringLiteral("本机没有与 COM%1 对应的串口设备").arg(m_commPort);
+        return false;
+    }
+    QString error;
+    if (!openDevice(device, m_baud, &error)) {
+        m_lastError = error;
+        return false;
+    }
+    m_open = true;
+    m_buffer.clear();
+    emit openChanged(true);
+    return true;
+}
+
+bool CommPort::output(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    return writeDevice(bytes);
+}
+
+QByteArray CommPort::input()
+{
+    if (m_open)
+        pollDevice();
+    const int take = (m_inputLen == 0) ? m_buffer.size() : qMin(m_inputLen, int(m_buffer.size()));
+    const QByteArray bytes = m_buffer.left(take);
+    m_buffer.remove(0, take);
+    return bytes;
+}
+
+void CommPort::deliver(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_buffer += bytes;
+    emit bytesBuffered();
+    if (m_rThreshold > 0 && m_buffer.size() >= m_rThreshold)
+        emit onComm(kComEvReceive);
+}
+
+void CommPort::lose(const QString& reason)
+{
+    if (!m_open)
+        return;
+    closeDevice();
+    m_open = false;
+    m_buffer.clear();
+    m_lastError = reason;
+    emit openChanged(false);
+    emit portLost(reason);
+}
+
+} // namespace kx

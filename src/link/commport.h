@@ -1,0 +1,111 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace kx {
+
+// The serial port as the tool uses it: a port number n (COMn), a line
+// settings text ("9600,N,8,1"), a receive buffer with a threshold that raises
+// the receive event, and whole byte arrays in and out. Subclasses supply the
+// device; this class keeps the buffer and the event rules, so every device
+// behaves the same to the tool.
+class CommPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kComEvReceive = 2; // CommEvent: bytes have been received
+    static constexpr int kInputModeBinary = 1;
+
+    explicit CommPort(QObject* parent = nullptr);
+    ~CommPort() override;
+
+    // CommPort: selects COMn. Refused (false) while the port is open.
+    bool setCommPort(int n);
+    int commPort() const { return m_commPort; }
+
+    // Settings: "<baud>,N,8,1". Only the baud rate varies; a text that is not
+    // of that form is refused (false) and the settings stay.
+    bool setSettings(const QString& text);
+    QString settings() const;
+    int baudRate() const { return m_baud; }
+
+    // InputMode: only binary (1) is used; kept so senders read as they act.
+    void setInputMode(int mode) { m_inputMode = mode; }
+    int inputMode() const { return m_inputMode; }
+
+    // InputLen: the most bytes one input() returns; 0 = all buffered.
+    void setInputLen(int n) { m_inputLen = qMax(0, n); }
+    int inputLen() const { return m_inputLen; }
+
+    // InBufferCount: reading gives the unread bytes; setting 0 discards them.
+    int inBufferCount();
+    void setInBufferCount(int n);
+    // OutBufferCount := 0 discards unsent bytes.
+    void setOutBufferCount(int n);
+    // SThreshold: the tool never uses send events; kept for the senders.
+    void setSThreshold(int n) { m_sThreshold = n; }
+    // RThreshold: 0 = no receive event; n = the event once n or more bytes are buffered.
+    void setRThreshold(int n) { m_rThreshold = qMax(0, n); }
+    int rThreshold() const { return m_rThreshold; }
+
+    // PortOpen.
+    bool portOpen() const { return m_open; }
+    bool setPortOpen(bool open); // false when opening failed; see lastError()
+    QString lastError() const { return m_lastError; }
+
+    // Output: sends exactly these bytes; false when the device refused them.
+    bool output(const QByteArray& bytes);
+    // Input: returns and removes up to InputLen buffered bytes.
+    QByteArray input();
+
+    // The fixed set-up the tool gives the port before it opens it: binary
+    // input, reads take the whole buffer, both buffers emptied, no send
+    // events, a receive event for every byte.
+    void PortSetUp();
+    // Re-arms the receive event after an open.
+    void OpenOnComm();
+
+    // The device that COMn stands for on this machine, or an empty text when
+    // there is none.
+    virtual QString deviceFor(int n) const = 0;
+
+signals:
+    // OnComm; commEvent 2 means bytes have been received.
+    void onComm(int commEvent);
+    // Any arrival of bytes, whatever the threshold (wakes waits).
+    void bytesBuffered();
+    void openChanged(bool open);
+    // The device failed while open (adapter unplugged, peer gone); the port
+    // has been closed already.
+    void portLost(const QString& reason);
+
+protected:
+    virtual bool openDevice(const QString& device, int baud, QString* error) = 0;
+    virtual void closeDevice() = 0;
+    virtual bool writeDevice(const QByteArray& bytes) = 0;
+    virtual bool applyBaud(int baud) { Q_UNUSED(baud); return true; }
+    // Moves bytes the device holds but has not delivered yet into the buffer.
+    virtual void pollDevice() {}
+    virtual void discardDeviceInput() {}
+    virtual void discardDeviceOutput() {}
+
+    // For subclasses: bytes that arrived (raising the events), bytes taken in
+    // while polling (no events: the caller is reading the buffer), and a
+    // failure of the open device.
+    void deliver(const QByteArray& bytes);
+    void absorb(const QByteArray& bytes) { m_buffer += bytes; }
+    void lose(const QString& reason);
+
+private:
+    int m_commPort = 1;
+    int m_baud = 9600;
+    int m_inputMode = kInputModeBinary;
+    int m_inputLen = 0;
+    int m_sThreshold = 0;
+    int m_rThreshold = 0;
+    bool m_open = false;
+    QString m_lastError;
+    QByteArray m_buffer;
+};
+
+} // namespace kx

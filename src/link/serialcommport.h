@@ -1,0 +1,45 @@
+#pragma once
+#include "link/commport.h"
+
+#include <QStringList>
+
+class QSerialPort;
+
+namespace kx {
+
+// Which device "COM" + n stands for. On Windows it is the platform's COMn.
+// Elsewhere an entry dev/COMn in the program's folder (a link to a device
+// such as /dev/ttyUSB0 or a pseudo-terminal) wins; otherwise it is the n-th
+// serial port the platform lists, USB and ACM adapters first, each group in
+// name order (numbers compared as numbers). Empty when there is none.
+QString ChooseDevice(int n, bool windows, const QString& linkPath, bool linkPresent,
+                     const QStringList& systemPorts);
+QStringList OrderSystemPorts(QStringList ports);
+
+// The port on a real serial device, through QSerialPort.
+class SerialCommPort : public CommPort {
+    Q_OBJECT
+public:
+    explicit SerialCommPort(const QString& programFolder, QObject* parent = nullptr);
+    ~SerialCommPort() override;
+
+    QString deviceFor(int n) const override;
+
+protected:
+    bool openDevice(const QString& device, int baud, QString* error) override;
+    void closeDevice() override;
+    bool writeDevice(const QByteArray& bytes) override;
+    bool applyBaud(int baud) override;
+    void pollDevice() override;
+    void discardDeviceInput() override;
+    void discardDeviceOutput() override;
+
+private:
+    void onReadyRead();
+    void onError();
+
+    QString m_programFolder;
+    QSerialPort* m_serial = nullptr;
+};
+
+} // namespace kx

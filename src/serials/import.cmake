@@ -1,0 +1,3 @@
+target_sources(kxui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/importcontroller.cpp ${CMAKE_CURRENT_LIST_DIR}/importcontroller.h
+)

@@ -1,0 +1,1 @@
+# tests of the file import, writes and the automatic import

@@ -1,0 +1,1 @@
+# tests of search, read-back, save and manual read-in

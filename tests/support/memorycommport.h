@@ -1,0 +1,35 @@
+#pragma once
+#include "link/commport.h"
+
+#include <QList>
+#include <QSet>
+
+// A port without a device: what the tool writes is recorded, what the test
+// injects arrives as if from the line.
+class MemoryCommPort : public kx::CommPort {
+    Q_OBJECT
+public:
+    using kx::CommPort::CommPort;
+
+    QString deviceFor(int n) const override;
+
+    // Bytes arriving from the line (raises the receive event as a device would).
+    void inject(const QByteArray& bytes) { deliver(bytes); }
+    // The device fails while open (adapter pulled out).
+    void unplug(const QString& reason = QStringLiteral("设备已移除")) { lose(reason); }
+
+    QList<QByteArray> written;          // every output, in order
+    QSet<int> missing;                  // port numbers with no device at all
+    QSet<int> busy;                     // port numbers whose open fails
+    bool failWrites = false;            // output refused although open
+    int openedDevices = 0;
+    int lastOpenedBaud = 0;
+    QString lastOpenedDevice;
+    int discardedInputs = 0;            // setInBufferCount(0) on the open device
+
+protected:
+    bool openDevice(const QString& device, int baud, QString* error) override;
+    void closeDevice() override {}
+    bool writeDevice(const QByteArray& bytes) override;
+    void discardDeviceInput() override { ++discardedInputs; }
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include "app/mainwindow.h"
+#include "fakedialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+// A program folder with settings files and a main window started in it.
+// Without a port of its own the window uses the real serial port, which finds
+// the simulator through <folder>/dev/COMn.
+class ToolFixture {
+public:
+    // Writes ModSet.set and comm.set (each with CR LF) unless the text is empty.
+    explicit ToolFixture(const QByteArray& modSet = "1,10,40,1",
+                         const QByteArray& comm = "4,9600");
+    ~ToolFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    // Creates the window and runs the start-up sequence.
+    kx::MainWindow& start(kx::CommPort* port = nullptr);
+    kx::MainWindow& window() { return *m_window; }
+    kx::ToolContext& context() { return m_window->context(); }
+
+    QLineEdit* box(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    void click(const QString& name);
+    void setText(const QString& box, const QString& text);
+    QString stateText() const;
+    QString commandText() const;
+
+    FakeDialogs dialogs;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kx::MainWindow> m_window;
+};
