@@ -101,9 +101,13 @@ QStringList SettingsFields(const QByteArray& content)
     QStringList fields;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        if (line.trimmed().isEmpty())
+        QString text = line.trimmed();
+        if (text.isEmpty())
             continue;
-        for (const QString& field : line.split(QLatin1Char(',')))
+        // A comma at the end of a line and the line end are one separator.
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+        for (const QString& field : text.split(QLatin1Char(',')))
             fields.append(field.trimmed());
     }
     return fields;
@@ -205,7 +209,9 @@ bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* r
             *reason = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // A full disk may show only at the flush; commit() alone would then
+    // rename a cut-off file over the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         if (reason)
             *reason = file.errorString();
         file.cancelWriting();

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, those that are missing only.
+# Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config      # compiler and build
+  qt6-base-dev qt6-serialport-dev       # Qt Widgets, Qt Test, Qt Serial Port
+  fonts-noto-cjk                        # the Chinese texts
+  libmodbus-dev                         # independent MODBUS master in the simulator's tests
+  xvfb xauth                            # a display for the demo on a machine without one
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "Missing packages: ${missing[*]}; run this as root or install sudo." >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"

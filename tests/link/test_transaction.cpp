@@ -1,0 +1,218 @@
+#include "app/texts.h"
+#include "link/frames.h"
+#include "link/transaction.h"
+#include "memorycommport.h"
+
+#include <QTest>
+
+using namespace kx;
+
+namespace {
+QByteArray Hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+class RecordingView : public LinkView {
+public:
+    void setCommandText(const QString& text) override { command = text; }
+    void setStateText(const QString& text) override { state = text; }
+    void showLight(Light l) override { light = l; }
+    QString command;
+    QString state = QStringLiteral("<untouched>");
+    Light light = Light::Yellow;
+};
+
+struct Rig {
+    MemoryCommPort port;
+    RecordingView view;
+    Transaction transaction{port, view};
+    QList<QByteArray> decoded;
+    Rig()
+    {
+        port.setCommPort(4);
+        port.setPortOpen(true);
+        port.OpenOnComm();
+    }
+    void decodeAs(int pending, bool finished = true)
+    {
+        transaction.setDecoder(pending, [this, finished](const QByteArray& reply) {
+            decoded.append(reply);
+            return finished;
+        });
+    }
+    // A request of kind `pending` as the full transaction sends it.
+    void request(int pending, const QByteArray& frame, int expected, int threshold)
+    {
+        transaction.PendingRequest = pending;
+        transaction.resetPort();
+        transaction.send(frame, expected, threshold);
+    }
+};
+} // namespace
+
+class TestTransaction : public QObject {
+    Q_OBJECT
+private slots:
+    void receiveEventFollowsTheThreshold();
+    void inputTakesAtMostInputLen();
+    void sendOnOpenPort();
+    void sendOnClosedPortShowsRedAndRequest();
+    void refusedWriteShowsRedWithoutWaitingText();
+    void replyIsShownDecodedAndCutToItsLength();
+    void decoderThatEndsEarlyKeepsTheLight();
+    void replyWithoutDecoderIsOnlyShown();
+    void lateBytesCountTowardTheNewRequest();
+    void resetDiscardsUnreadBytes();
+    void emptyReadChangesNothing();
+};
+
+void TestTransaction::receiveEventFollowsTheThreshold()
+{
+    MemoryCommPort port;
+    port.setCommPort(1);
+    QVERIFY(port.setPortOpen(true));
+    int events = 0;
+    QObject::connect(&port, &CommPort::onComm, [&](int e) { events += (e == CommPort::kComEvReceive); });
+    port.setRThreshold(0);
+    port.inject(Hex("01 02 03"));
+    QCOMPARE(events, 0); // threshold 0: no event at all
+    port.setInBufferCount(0);
+    port.setRThreshold(4);
+    port.inject(Hex("01 02 03"));
+    QCOMPARE(events, 0);
+    port.inject(Hex("04"));
+    QCOMPARE(events, 1);
+    QCOMPARE(port.inBufferCount(), 4);
+    port.inject(Hex("05")); // still at or above the threshold: raised again
+    QCOMPARE(events, 2);
+}
+
+void TestTransaction::inputTakesAtMostInputLen()
+{
+    MemoryCommPort port;
+    QVERIFY(port.setPortOpen(true));
+    port.inject(Hex("01 02 03 04 05"));
+    port.setInputLen(2);
+    QCOMPARE(port.input(), Hex("01 02"));
+    port.setInputLen(0);
+    QCOMPARE(port.input(), Hex("03 04 05"));
+    QCOMPARE(port.inBufferCount(), 0);
+}
+
+void TestTransaction::sendOnOpenPort()
+{
+    Rig rig;
+    QVERIFY(rig.transaction.send(ReadAddressFrame(), 7, 6));
+    QCOMPARE(rig.port.written, QList<QByteArray>{Hex("FA 25 02 00 00 01 99 FE")});
+    QCOMPARE(rig.view.command, QStringLiteral("FA 25 02 00 00 01 99 FE "));
+    QCOMPARE(rig.transaction.RequestHexText, rig.view.command);
+    QCOMPARE(rig.view.state, WaitingText());
+    QCOMPARE(rig.view.light, Light::Green);
+    QCOMPARE(rig.transaction.ExpectedReplyLength, 7);
+    QCOMPARE(rig.port.rThreshold(), 6);
+}
+
+void TestTransaction::sendOnClosedPortShowsRedAndRequest()
+{
+    Rig rig;
+    rig.port.setPortOpen(false);
+    rig.view.state.clear();
+    QVERIFY(!rig.transaction.send(ReadAddressFrame(), 7, 6));
+    QVERIFY(rig.port.written.isEmpty());
+    QCOMPARE(rig.view.light, Light::Red);
+    QCOMPARE(rig.view.command, QStringLiteral("FA 25 02 00 00 01 99 FE "));
+    QCOMPARE(rig.view.state, QString());
+}
+
+void TestTransaction::refusedWriteShowsRedWithoutWaitingText()
+{
+    Rig rig;
+    rig.port.failWrites = true;
+    rig.view.state.clear();
+    QVERIFY(!rig.transaction.send(SearchFrame(1, 1, 1), 6, 6));
+    QCOMPARE(rig.view.light, Light::Red);
+    QCOMPARE(rig.view.state, QString());
+}
+
+void TestTransaction::replyIsShownDecodedAndCutToItsLength()
+{
+    Rig rig;
+    rig.decodeAs(PendingAddress);
+    rig.request(PendingAddress, ReadAddressFrame(), 7, 6);
+    // Ten bytes wholly buffered before the handler runs: it takes seven.
+    rig.port.setRThreshold(0);
+    rig.port.inject(Hex("FA 25 02 07 00 11 22 33 44 55"));
+    rig.port.setRThreshold(6);
+    rig.port.inject(QByteArray());
+    rig.transaction.onComm(CommPort::kComEvReceive);
+    QCOMPARE(rig.decoded, QList<QByteArray>{Hex("FA 25 02 07 00 11 22")});
+    QCOMPARE(rig.view.state, QStringLiteral(" FA 25 02 07 00 11 22"));
+    QCOMPARE(rig.view.light, Light::Green);
+    QCOMPARE(rig.port.inBufferCount(), 0); // the other three were discarded
+
+    // The threshold stays armed: a second reply is decoded again.
+    rig.port.inject(Hex("FA 25 02 09 00 AA BB"));
+    QCOMPARE(rig.decoded.size(), 2);
+    QCOMPARE(rig.transaction.PendingRequest, int(PendingAddress));
+}
+
+void TestTransaction::decoderThatEndsEarlyKeepsTheLight()
+{
+    Rig rig;
+    rig.decodeAs(PendingReadBack, false);
+    rig.request(PendingReadBack, ReadBackFrame(1, 1, 1), 13, 13);
+    rig.view.light = Light::Yellow;
+    rig.port.inject(Hex("01 22 02 28 FF 4C 1A 00 16 02 9B AA BB"));
+    QCOMPARE(rig.decoded.size(), 1);
+    QCOMPARE(rig.view.light, Light::Yellow);
+}
+
+void TestTransaction::replyWithoutDecoderIsOnlyShown()
+{
+    Rig rig;
+    rig.request(42, SearchFrame(1, 1, 1), 6, 6);
+    rig.port.inject(Hex("01 06 0C 05 AA BB"));
+    QCOMPARE(rig.view.state, QStringLiteral(" 01 06 0C 05 AA BB"));
+    QCOMPARE(rig.view.light, Light::Green);
+}
+
+void TestTransaction::lateBytesCountTowardTheNewRequest()
+{
+    // The address read, then the search before the address reply came: the
+    // reply's bytes arriving after the search was written go to the search.
+    Rig rig;
+    rig.decodeAs(PendingSearch);
+    rig.decodeAs(PendingAddress);
+    rig.request(PendingAddress, ReadAddressFrame(), 7, 6);
+    rig.request(PendingSearch, SearchFrame(1, 1, 1), 6, 6);
+    rig.port.inject(Hex("FA 25 02 07 00 C1 C2"));
+    QCOMPARE(rig.decoded, QList<QByteArray>{Hex("FA 25 02 07 00 C1")});
+    QCOMPARE(rig.transaction.PendingRequest, int(PendingSearch));
+}
+
+void TestTransaction::resetDiscardsUnreadBytes()
+{
+    Rig rig;
+    rig.decodeAs(PendingSearch);
+    rig.port.setRThreshold(0);
+    rig.port.inject(Hex("01 02 03")); // an old, unread reply
+    rig.request(PendingSearch, SearchFrame(1, 1, 1), 6, 6);
+    QCOMPARE(rig.port.inBufferCount(), 0);
+    rig.port.inject(Hex("01 06 0C 05 AA"));
+    QVERIFY(rig.decoded.isEmpty()); // five of six bytes: nothing happens
+}
+
+void TestTransaction::emptyReadChangesNothing()
+{
+    Rig rig;
+    rig.decodeAs(PendingAddress);
+    rig.request(PendingAddress, ReadAddressFrame(), 7, 6);
+    rig.transaction.onComm(CommPort::kComEvReceive); // nothing buffered
+    rig.transaction.onComm(7);                       // not a receive event
+    QVERIFY(rig.decoded.isEmpty());
+    QCOMPARE(rig.view.state, WaitingText());
+}
+
+QTEST_GUILESS_MAIN(TestTransaction)
+#include "test_transaction.moc"
