@@ -1,0 +1,95 @@
+#include "options.h"
+
+namespace kxsim {
+
+QString helpText()
+{
+    return QStringLiteral(R"(Usage: kx7300e-sim [OPTIONS]
+
+A virtual KX7300E multi-channel temperature module (or several on one line)
+answering MODBUS-RTU requests on a pseudo-terminal. It makes the link
+DIR/dev/COMn to the terminal, prints "READY <link> <device>" on stdout once it
+answers, logs the traffic, and removes the link when it ends (SIGTERM, SIGINT).
+
+Requests it answers (byte 0: the module's address, or 250 for the first module):
+  03 CH FIRST 00 COUNT     temperatures of sensors FIRST.. (0 counts as 1);
+                           channel outside 1..10: exception 02
+  06 0C CH 01 N            search channels CH..CH+N-1; each keeps the sensors
+                           found at positions 1.. in sensor order, the rest empty
+  22 01 CH POS 04          read in the one sensor wired to CH, store it at POS
+  22 02 CH 00 COUNT        read back positions 1..COUNT of channel CH
+  22 0C CH POS S0..S7      write a serial number to a position
+  25 02 00 00 01           read the device address
+  other function codes: exception 01. Bad CRC or unknown address: no answer.
+
+Line:
+  --link-dir DIR           folder that gets dev/COMn (default: current folder)
+  --port N                 the n of COMn, 1..255 (default 4)
+  --device PATH            use this serial device instead of a pseudo-terminal
+  --baud B                 line rate that paces the replies, 10 bits a byte
+                           (default 9600)
+  --answer-delay MS        pause between a request and its reply (default 10)
+
+Modules:
+  --module ADDR            a module at address 1..249 (repeatable; default: one
+                           module at 1)
+  --sensors N | C1,...,C10 sensors wired per channel, 0..160 (default 40 each)
+  --sensors-for ADDR:N | ADDR:C1,...,C10
+                           the same for one module (repeatable)
+  --seed S                 seed of the serial numbers (default 1); serials are
+                           28 XX XX XX XX 00 00 CRC, all distinct
+  --blank-memory           memories start empty instead of holding sensor k of
+                           each channel at position k
+  --fixed                  fixed temperatures, in hundredths of a degree:
+                             (channel - 2) * 1000 + position * 10 + address % 10
+                           e.g. address 1, channel 4, position 7 reads 20.71;
+                           channel 1 reads below zero up to position 98. The
+                           value goes with the position read, whichever of the
+                           channel's sensors is stored there.
+                           Without it temperatures drift slowly, mostly between
+                           15 and 30 degrees, a few slightly below zero.
+  --not-wired [ADDR:]CH:N  sensor N of channel CH is off the bus: where its
+                           serial is stored the module reads 0xBAD2, and a
+                           search or read-in does not find it (repeatable)
+  --not-recognised [ADDR:]CH:N
+                           sensor N of channel CH reads 0xB492 (repeatable)
+                           Without either option and without --fixed, sensors 7
+                           of channel 3 and 21 of channel 8 are not wired and
+                           sensor 13 of channel 5 is not recognised, where they
+                           exist.
+
+Faults: --fault KIND[,FILTER...]   (repeatable)
+  no-answer                send nothing
+  late:MS                  send MS later than usual
+  short:N                  send only the first N bytes
+  corrupt:I                invert every bit of byte I (counted from 0)
+  pieces:SIZE:MS           send SIZE bytes at a time, MS pauses in between
+  extra:N                  send N bytes 0xA5 after the reply
+  Filters: fc=F, addr=A, channel=C (byte 2 of a temperature read, byte 3 of a
+  search or a 0x22 request), after=K (leave the first K matching requests
+  alone), count=K (then apply to K requests only). Only requests that a module
+  answers are counted. Example: --fault short:5,fc=3,channel=4,count=1
+
+Output:
+  --log FILE               traffic log (default: stderr), one line each:
+                             SECONDS WALLCLOCK RX <request bytes>
+                             SECONDS WALLCLOCK TX @SECONDS <reply bytes>
+                             SECONDS WALLCLOCK DROP <bytes that made no request>
+                             SECONDS WALLCLOCK NOTE <text>
+                           SECONDS run from the start (ms resolution); a TX line
+                           is written when the last byte went out, @ gives the
+                           time of the first.
+  --list-serials           print "ADDR CH N XX XX XX XX XX XX XX XX" for every
+                           sensor (N: its number, which is its position in a
+                           commissioned memory), followed by "not-wired" or
+                           "not-recognised" where that applies, and exit
+  -h, --help               show this text and exit
+
+Numbers may also be given in hexadecimal, as 0x22.
+
+Exit status: 0 after SIGTERM or SIGINT, --help or --list-serials; 1 when the
+terminal, device, link or log cannot be made; 2 for a bad command line.
+)");
+}
+
+} // namespace kxsim

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "faults.h"
+#include "module.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kxsim {
+
+// Everything the command line sets.
+struct SimConfig {
+    QString linkDir = QStringLiteral(".");
+    int port = 4;
+    QString device; // empty: open a pseudo-terminal
+    int baud = 9600;
+    int answerDelayMs = 10;
+    LineSetup line;
+    QList<Fault> faults;
+    QString logFile; // empty: stderr
+    bool listSerials = false;
+    bool help = false;
+};
+
+// Fills `config` from the arguments (the first one is the program name);
+// false with a one-line reason for a bad command line.
+bool parseCommandLine(const QStringList& arguments, SimConfig* config, QString* error);
+
+QString helpText();
+
+} // namespace kxsim
