@@ -1,6 +1,7 @@
 #include "toolfixture.h"
 
 #include "app/statusview.h"
+#include "link/eventwait.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -33,6 +34,9 @@ ToolFixture::~ToolFixture()
 
 kx::MainWindow& ToolFixture::start(kx::CommPort* port)
 {
+    // An earlier window of the same test program closed and ended all waits;
+    // this one starts afresh.
+    kx::EventWait::resetAbort();
     kx::MainWindow::Options options;
     options.programFolder = folder();
     options.port = port;

@@ -1,0 +1,39 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Temperature replies of the module: a read-registers reply (address,
+// function code, byte count, the registers high byte first, CRC) whose
+// register k holds sensor k + 1 in hundredths of a degree.
+namespace kx {
+
+// Registers with a meaning of their own.
+constexpr quint16 kRegisterNoReading = 0xFFFF;     // shown as 0.00
+constexpr quint16 kRegisterNotWired = 0xBAD2;      // "未接线"
+constexpr quint16 kRegisterNotRecognised = 0xB492; // "未识别"
+
+// A reply shorter than this is not shown at all (an exception reply has 5
+// bytes).
+constexpr int kShortestShownReply = 6;
+
+inline bool IsShownTemperatureReply(const QByteArray& reply)
+{
+    return reply.size() >= kShortestShownReply;
+}
+
+// The temperature of a register in hundredths of a degree: 0 to 40000 as is,
+// 40001 to 65534 less 65536, 65535 (no reading) 0.
+int RegisterHundredths(quint16 raw);
+
+// The text of one register: "未接线", "未识别", or the temperature with at
+// least one digit before the separator and exactly two after it ("#0.00"):
+// 2512 -> 25.12, 5 -> 0.05, 65534 -> -0.02.
+QString TemperatureText(quint16 raw, const QString& decimalPoint);
+
+// The texts of the registers of a reply, sensor 1 first: at most maxLength
+// of them, and only registers that are followed by at least two more bytes
+// (the CRC). A full reply to a read of L registers has 2L + 5 bytes.
+QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint);
+
+} // namespace kx
