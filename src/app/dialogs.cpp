@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kx {
 
@@ -32,6 +33,18 @@ void WidgetDialogs::message(const QString& text, const QString& title, Buttons b
     if (buttons == Buttons::OkCancel)
         box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.exec();
+}
+
+bool WidgetDialogs::confirm(const QString& text, const QString& title)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == ok;
 }
 
 QString WidgetDialogs::saveFileName(const FileRequest& request)

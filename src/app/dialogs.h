@@ -23,6 +23,8 @@ public:
     virtual ~Dialogs() = default;
     virtual void message(const QString& text, const QString& title,
                          Buttons buttons = Buttons::Ok, Icon icon = Icon::None) = 0;
+    // A question with OK and Cancel buttons; true when the operator chose OK.
+    virtual bool confirm(const QString& text, const QString& title) = 0;
     // The chosen file, or an empty text when the operator cancelled.
     virtual QString saveFileName(const FileRequest& request) = 0;
     virtual QString openFileName(const FileRequest& request) = 0;
@@ -32,6 +34,7 @@ class WidgetDialogs : public Dialogs {
 public:
     explicit WidgetDialogs(QWidget* parent) : m_parent(parent) {}
     void message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    bool confirm(const QString& text, const QString& title) override;
     QString saveFileName(const FileRequest& request) override;
     QString openFileName(const FileRequest& request) override;
 

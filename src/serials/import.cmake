@@ -1,3 +1,3 @@
-target_sources(kxui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/importcontroller.cpp ${CMAKE_CURRENT_LIST_DIR}/importcontroller.h
+target_sources(kxcore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/serialfilereader.cpp ${CMAKE_CURRENT_LIST_DIR}/serialfilereader.h
 )

@@ -34,7 +34,7 @@ void ObservationText::formatRange(int start, int length, std::optional<bool> bol
                                   std::optional<Rgb> color)
 {
     const int begin = qMax(0, start);
-    const int end = qMin(m_text.size(), start + qMax(0, length));
+    const int end = int(qMin<qint64>(m_text.size(), qint64(start) + qMax(0, length)));
     for (int i = begin; i < end; ++i) {
         if (bold)
             m_styles[i].bold = *bold;

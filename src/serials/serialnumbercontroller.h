@@ -1,4 +1,5 @@
 #pragma once
+#include "serials/serialnumberlistings.h"
 #include "serials/serialspage.h"
 
 #include <QObject>
@@ -6,6 +7,7 @@
 namespace kx {
 
 struct ToolContext;
+class ObservationText;
 
 // Search, read-back, save and manual read-in of sensor serial numbers.
 class SerialNumberController : public QObject {
@@ -13,9 +15,30 @@ class SerialNumberController : public QObject {
 public:
     SerialNumberController(ToolContext& context, const SerialsUi& ui, QObject* parent = nullptr);
 
+    // Builds and sends the read-back request from the boxes of Frame13; the
+    // caller has set PendingRequest to 3.
+    void ReadSensorID();
+
+    // The serial numbers of the last read-backs, entry k for position k + 1.
+    const ReadBackTable& ReadBackSerials() const { return m_readBackSerials; }
+
 private:
+    void autoSearch();     // cmdAutoSearch
+    void readSerials();    // cmdReadSensorID
+    void saveSerials();    // cmdSaveSn
+    void manualReadIn();   // cmdAutoInput
+
+    bool decodeSearch(const QByteArray& reply);
+    bool decodeReadBack(const QByteArray& reply);
+    bool decodeManualRead(const QByteArray& reply);
+
+    ObservationText& window();
+
     ToolContext& m_ctx;
     SerialsUi m_ui;
+    ReadBackTable m_readBackSerials;
+    int m_searchFirstChannel = 0;   // the first channel the last search asked for
+    ManualReadRequest m_manualRead; // what the last manual read-in asked for
 };
 
 } // namespace kx

@@ -28,6 +28,8 @@ void BuildObservationFrame(QWidget* page, SerialsUi& ui)
     QGroupBox* frame = MakeFrame(page, QStringLiteral("frmView"), QStringLiteral("状态观察窗"),
                                  120, 480, 6375, 8415);
     ui.txtSn = MakeRichTextBox(frame, QStringLiteral("txtSn"), 600, 240, 5175, 7335);
+    // The window shows what the tool wrote; typing would be lost at the next write.
+    ui.txtSn->setReadOnly(true);
     ui.txtShowID = MakeRichTextBox(frame, QStringLiteral("txtShowID"), 240, 240, 375, 7335);
     ui.txtShowID->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.txtShowID->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

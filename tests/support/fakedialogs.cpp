@@ -5,6 +5,12 @@ void FakeDialogs::message(const QString& text, const QString& title, Buttons but
     messages.append(Shown{text, title, buttons, icon});
 }
 
+bool FakeDialogs::confirm(const QString& text, const QString& title)
+{
+    messages.append(Shown{text, title, Buttons::OkCancel, Icon::None});
+    return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+}
+
 QString FakeDialogs::saveFileName(const FileRequest& request)
 {
     fileRequests.append(request);

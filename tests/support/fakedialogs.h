@@ -15,12 +15,17 @@ public:
     };
 
     void message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    bool confirm(const QString& text, const QString& title) override;
     QString saveFileName(const FileRequest& request) override;
     QString openFileName(const FileRequest& request) override;
 
     QList<Shown> messages;
     QStringList texts() const;
     void clear() { messages.clear(); }
+
+    // Answers of the next questions, taken in order; OK when none are left.
+    // Each question is recorded in `messages` with OkCancel buttons.
+    QList<bool> confirmAnswers;
 
     // Answers of the next file dialogs, taken in order; an empty answer
     // (or none left) is a cancel.
