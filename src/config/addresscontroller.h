@@ -1,6 +1,7 @@
 #pragma once
 #include "config/addressframe.h"
 
+#include <QByteArray>
 #include <QObject>
 
 class QLineEdit;
@@ -24,7 +25,12 @@ public:
     AddressController(ToolContext& context, const AddressUi& ui, const AddressTargets& targets,
                       QObject* parent = nullptr);
 
+    // Click of cmdReadAdd: the read-address request through the wildcard address.
+    void ReadAddress();
+
 private:
+    bool decodeAddress(const QByteArray& reply);
+
     ToolContext& m_ctx;
     AddressUi m_ui;
     AddressTargets m_targets;
