@@ -10,17 +10,14 @@
 #include "link/transaction.h"
 
 #include <QLineEdit>
+#include "testfiles.h"
+
 #include <QTest>
 #include <QTimer>
 
 using namespace kx;
 
 namespace {
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 const QStringList kFilled{"txtCurrentAdd", "txtStationID", "txtObjStationID", "txtSta"};
 const QStringList kUntouched{"txtInputAddid", "txtSearchAdd", "txtDoADDress"};
 

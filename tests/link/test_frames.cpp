@@ -1,16 +1,11 @@
 #include "link/crc16.h"
 #include "link/frames.h"
 
+#include "testfiles.h"
+
 #include <QTest>
 
 using namespace kx;
-
-namespace {
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-} // namespace
 
 class TestFrames : public QObject {
     Q_OBJECT

@@ -3,16 +3,13 @@
 #include "link/transaction.h"
 #include "memorycommport.h"
 
+#include "testfiles.h"
+
 #include <QTest>
 
 using namespace kx;
 
 namespace {
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 class RecordingView : public LinkView {
 public:
     void setCommandText(const QString& text) override { command = text; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "link/crc16.h"
 #include "serials/observationtext.h"
+#include "testfiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,10 +13,7 @@
 // a line.
 namespace snt {
 
-inline QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+using ::Hex;
 
 // A reply: the hex bytes followed by their CRC.
 inline QByteArray Reply(const char* text)

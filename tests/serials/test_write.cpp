@@ -1,16 +1,13 @@
 #include "serials/observationtext.h"
 #include "serials/serialwrite.h"
 
+#include "testfiles.h"
+
 #include <QTest>
 
 using namespace kx;
 
 namespace {
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 WriteBoxes ExampleBoxes()
 {
     WriteBoxes boxes;

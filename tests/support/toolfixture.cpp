@@ -2,27 +2,18 @@
 
 #include "app/statusview.h"
 #include "link/eventwait.h"
+#include "testfiles.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-void WriteSettings(const QString& path, const QByteArray& line)
-{
-    if (line.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(line + "\r\n");
-}
-} // namespace
-
 ToolFixture::ToolFixture(const QByteArray& modSet, const QByteArray& comm)
 {
-    WriteSettings(m_dir.filePath(QStringLiteral("ModSet.set")), modSet);
-    WriteSettings(m_dir.filePath(QStringLiteral("comm.set")), comm);
+    // An empty text leaves the file out.
+    for (const auto& [name, line] : {std::pair{"ModSet.set", modSet}, std::pair{"comm.set", comm}}) {
+        if (!line.isEmpty() && !WriteFileBytes(m_dir.filePath(QLatin1String(name)), line + "\r\n"))
+            qFatal("cannot write %s", name);
+    }
 }
 
 ToolFixture::~ToolFixture()
