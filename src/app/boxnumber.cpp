@@ -77,4 +77,9 @@ QString BoxRangeMessage(const QString& boxName, int low, int high, bool wholeOnl
         .arg(wholeOnly ? QStringLiteral("整数") : QStringLiteral("数"));
 }
 
+QString BoxNotNumberMessage(const QString& boxName)
+{
+    return QStringLiteral("“%1”中的内容不是有效的数字，请输入一个数。").arg(boxName);
+}
+
 } // namespace kx

@@ -31,4 +31,8 @@ QString TwoDigits(long long value);
 // The message that refuses a box: it names the box and the accepted range.
 QString BoxRangeMessage(const QString& boxName, int low, int high, bool wholeOnly = false);
 
+// The message that refuses a box holding no number at all, for boxes that
+// accept any number.
+QString BoxNotNumberMessage(const QString& boxName);
+
 } // namespace kx

@@ -63,6 +63,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     PlaceTwips(label, left, top, width, height);
+    // A label is painted on its container: every box, button and list of the
+    // container stands above it where they overlap.
+    label->lower();
     if (red) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::red);
@@ -90,6 +93,16 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     button->setAutoDefault(false);
     PlaceTwips(button, left, top, width, height);
     return button;
+}
+
+void SetDescription(QPushButton* button, const QString& text)
+{
+    button->setProperty("Tag", text);
+}
+
+QString Description(const QPushButton* button)
+{
+    return button->property("Tag").toString();
 }
 
 void SetTextColor(QLineEdit* box, const QColor& color)

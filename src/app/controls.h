@@ -34,6 +34,11 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
                         double left, double top, double width, double height);
 
+// A button's description: kept with the button as its "Tag" property and
+// never shown on screen (no tool tip, no What's This).
+void SetDescription(QPushButton* button, const QString& text);
+QString Description(const QPushButton* button);
+
 // Text colour of a one-line box (the temperature boxes carry state in it).
 void SetTextColor(QLineEdit* box, const QColor& color);
 QColor TextColor(const QLineEdit* box);

@@ -35,7 +35,7 @@ bool ToolContext::beginRequest(int pendingRequest, const QLineEdit* guardBox, co
 
     const std::optional<double> guard = BoxNumber(guardBox->text());
     if (!guard) {
-        message(BoxRangeMessage(guardName, 1, 255));
+        message(BoxNotNumberMessage(guardName));
         return false;
     }
     if (ToWhole(*guard, Rounding::Floor) == 0) {

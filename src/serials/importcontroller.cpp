@@ -176,11 +176,17 @@ void ImportController::WriteAllSn()
     m_ui.txtObjSensorid->setText(QStringLiteral("0"));
     m_ctx.observation->text().clear();
     if (m_list.ImportedCount == 0) {
+        SetTimerInterval(m_ctx.Timer5, 0);
         m_ctx.message(EmptyListMessage());
         return;
     }
     const std::optional<int> interval = BoxInterval(m_ui.txtTimer5->text());
     if (!interval) {
+        // A refused start leaves the import stopped: an import that was
+        // running must not go on from position 1 after the operator was told
+        // that it did not start. Stopped before the message, so no tick
+        // comes while it is open.
+        SetTimerInterval(m_ctx.Timer5, 0);
         m_ctx.message(BoxRangeMessage(QStringLiteral("定时时长"), 0, 65535, true));
         return;
     }

@@ -10,19 +10,17 @@ std::optional<SerialSavePlan> PlanSerialSave(const QString& countBoxText)
     if (!number)
         return std::nullopt;
     const double countLine = ToWhole(*number, Rounding::Floor);
-    if (countLine < 0)
-        return std::nullopt;
     const double lines = ToWhole(*number, Rounding::HalfEven);
     SerialSavePlan plan;
     plan.clipped = countLine > kReadBackEntries;
-    plan.countLine = static_cast<int>(qMin<double>(countLine, kReadBackEntries));
-    plan.lines = static_cast<int>(qMin<double>(lines, kReadBackEntries));
+    plan.countLine = qMin<double>(countLine, kReadBackEntries);
+    plan.lines = static_cast<int>(qBound<double>(0, lines, kReadBackEntries));
     return plan;
 }
 
 QByteArray SerialFileBytes(const SerialSavePlan& plan, const ReadBackTable& serials)
 {
-    QByteArray bytes = QByteArray::number(plan.countLine) + "\r\n";
+    QByteArray bytes = QByteArray::number(plan.countLine + 0.0, 'f', 0) + "\r\n"; // + 0.0: no "-0"
     for (int k = 0; k < plan.lines && k < kReadBackEntries; ++k)
         bytes += '"' + serials[static_cast<size_t>(k)].toLatin1() + "\"\r\n";
     return bytes;

@@ -13,16 +13,17 @@ namespace kx {
 // What the save writes for a count box. The count line is the box's number
 // cut toward minus infinity, the number of serial-number lines that number
 // rounded (halves to even): for a whole number the two agree, and for any
-// other the lines are never fewer than the count states. Neither goes past
-// the 65 entries kept; `clipped` tells that the box asked for more.
+// other the lines are never fewer than the count states. A negative count
+// gives its count line and no serial-number lines (the import reads such a
+// file as an empty list). Neither goes past the 65 entries kept; `clipped`
+// tells that the box asked for more.
 struct SerialSavePlan {
-    int countLine = 0;
+    double countLine = 0; // a whole number
     int lines = 0;
     bool clipped = false;
 };
 
-// Nothing when the box holds no number or a negative one: no file the
-// import reads back could state it.
+// Nothing when the box holds no number.
 std::optional<SerialSavePlan> PlanSerialSave(const QString& countBoxText);
 
 // The file's bytes for the plan and the serial numbers kept.

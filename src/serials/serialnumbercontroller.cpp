@@ -121,7 +121,7 @@ void SerialNumberController::saveSerials()
     const QString countText = m_ui.TXTsensorID->text();
     const std::optional<SerialSavePlan> plan = PlanSerialSave(countText);
     if (!plan) {
-        m_ctx.message(BoxRangeMessage(kReadCountName, 0, 255));
+        m_ctx.message(BoxNotNumberMessage(kReadCountName));
         return;
     }
 

@@ -51,7 +51,7 @@ void BuildSearchFrame(QWidget* page, SerialsUi& ui)
     ui.txtSearchNum = MakeTextBox(frame, QStringLiteral("txtSearchNum"), QStringLiteral("1"), 5640, 480, 375, 270);
     ui.cmdAutoSearch = MakeButton(frame, QStringLiteral("cmdAutoSearch"), QStringLiteral("自动搜索"),
                                   7200, 360, 1095, 435);
-    ui.cmdAutoSearch->setWhatsThis(QStringLiteral("对选定1个或多个通道进行序列号自动搜索并写入到模块序列号存储器"));
+    SetDescription(ui.cmdAutoSearch, QStringLiteral("对选定1个或多个通道进行序列号自动搜索并写入到模块序列号存储器"));
 }
 
 void BuildManualReadFrame(QWidget* page, SerialsUi& ui)
@@ -68,7 +68,7 @@ void BuildManualReadFrame(QWidget* page, SerialsUi& ui)
     const QString note = QStringLiteral("操作前请确保传感器已接入到需要操作的设备指定通道");
     ui.cmdAutoInput = MakeButton(frame, QStringLiteral("cmdAutoInput"), QStringLiteral("手动读入"),
                                  7320, 360, 1095, 435);
-    ui.cmdAutoInput->setWhatsThis(note);
+    SetDescription(ui.cmdAutoInput, note);
     MakeLabel(frame, QStringLiteral("Label2(10)"), note, 240, 720, 4515, 255);
 }
 
@@ -115,7 +115,7 @@ void BuildImportFrame(QWidget* page, SerialsUi& ui)
     ui.cmdFirst = MakeButton(frame, QStringLiteral("cmdFirst"), QStringLiteral("第一个"), 2160, 2640, 1575, 615);
     ui.cmdWriteNext = MakeButton(frame, QStringLiteral("cmdWriteNext"), QStringLiteral("下一个"), 3960, 2640, 1575, 615);
     ui.cmdWriteAllSn = MakeButton(frame, QStringLiteral("cmdWriteAllSn"), QStringLiteral("自动导入"), 5760, 2640, 1215, 615);
-    ui.cmdWriteAllSn->setWhatsThis(QStringLiteral("将文件导入的传感器序列号一次性写入到模块存储器"));
+    SetDescription(ui.cmdWriteAllSn, QStringLiteral("将文件导入的传感器序列号一次性写入到模块存储器"));
     ui.cmdStopWrite = MakeButton(frame, QStringLiteral("cmdStopWrite"), QStringLiteral("停止导入"), 7320, 2640, 1215, 615);
 }
 

@@ -7,7 +7,11 @@
 #include "testfiles.h"
 #include "toolfixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,9 @@ private slots:
     void framesStandWhereDesigned_data();
     void framesStandWhereDesigned();
     void gridHasEveryBoxInEveryGroup();
+    void labelsStandBeneathOverlappingControls_data();
+    void labelsStandBeneathOverlappingControls();
+    void buttonDescriptionsAreNeverShown();
     void brokenSettingsNeverStopStartUp_data();
     void brokenSettingsNeverStopStartUp();
     void moduleSaveWritesTheFile();
@@ -131,6 +138,64 @@ void TestStartUp::gridHasEveryBoxInEveryGroup()
     const auto& geometry = grid.geometry();
     QCOMPARE(grid.box(1, 20)->pos(),
              TwipsRect(geometry.columnWidth + 420, geometry.pitch, 0, 0).topLeft());
+}
+
+void TestStartUp::labelsStandBeneathOverlappingControls_data()
+{
+    QTest::addColumn<QByteArray>("modSet");
+    QTest::addColumn<int>("minOverlaps");
+    QTest::newRow("1 x 1") << QByteArray("1,1,1,1") << 0;
+    QTest::newRow("10 x 40") << QByteArray("1,10,40,1") << 10;
+    QTest::newRow("10 x 160") << QByteArray("1,10,160,1") << 1000;
+}
+
+void TestStartUp::labelsStandBeneathOverlappingControls()
+{
+    QFETCH(QByteArray, modSet);
+    QFETCH(int, minOverlaps);
+    ToolFixture tool(modSet);
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    // Where a label and a box, button or list of the same container overlap,
+    // the label is beneath: earlier in its parent's stacking order.
+    int overlaps = 0;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        const QObjectList siblings = label->parent()->children();
+        for (QObject* object : siblings) {
+            auto* control = qobject_cast<QWidget*>(object);
+            if (!control || !(qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractButton*>(control)
+                              || qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractScrollArea*>(control)))
+                continue;
+            if (!control->geometry().intersects(label->geometry()))
+                continue;
+            ++overlaps;
+            QVERIFY2(siblings.indexOf(label) < siblings.indexOf(object),
+                     qPrintable(label->objectName() + " above " + control->objectName()));
+        }
+    }
+    QVERIFY2(overlaps >= minOverlaps, qPrintable(QString::number(overlaps)));
+}
+
+void TestStartUp::buttonDescriptionsAreNeverShown()
+{
+    ToolFixture tool;
+    MemoryCommPort port;
+    tool.start(&port);
+    const struct {
+        const char* button;
+        const char* description;
+    } described[] = {
+        {"cmdAutoSearch", "对选定1个或多个通道进行序列号自动搜索并写入到模块序列号存储器"},
+        {"cmdAutoInput", "操作前请确保传感器已接入到需要操作的设备指定通道"},
+        {"cmdWriteAllSn", "将文件导入的传感器序列号一次性写入到模块存储器"},
+    };
+    for (const auto& d : described) {
+        QPushButton* button = tool.button(QLatin1String(d.button));
+        QCOMPARE(Description(button), QString::fromUtf8(d.description));
+        QVERIFY(button->whatsThis().isEmpty());
+        QVERIFY(button->toolTip().isEmpty());
+        QVERIFY(button->statusTip().isEmpty());
+    }
 }
 
 void TestStartUp::brokenSettingsNeverStopStartUp_data()

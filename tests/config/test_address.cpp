@@ -2,6 +2,7 @@
 #include "toolfixture.h"
 
 #include "acquisition/displaygrid.h"
+#include "app/boxnumber.h"
 #include "app/controls.h"
 #include "app/statusview.h"
 #include "app/texts.h"
@@ -119,7 +120,7 @@ void TestAddress::guardRefusesTheRequest_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("0") << "0" << ChannelGuardMessage();
     QTest::newRow("fraction below 1") << "0.5" << ChannelGuardMessage();
-    QTest::newRow("no number") << "abc" << "通道号";
+    QTest::newRow("no number") << "abc" << BoxNotNumberMessage(QStringLiteral("通道号"));
 }
 
 void TestAddress::guardRefusesTheRequest()

@@ -1,4 +1,5 @@
 #include "link/commport.h"
+#include "link/frames.h"
 #include "link/transaction.h"
 #include "serials/importcontroller.h"
 #include "serials/observationwindow.h"
@@ -6,6 +7,8 @@
 #include "toolfixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +50,7 @@ class TestImportEndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void readBackSaveImportAndWriteToAnotherChannel();
+    void refusedRestartStopsTheAutomaticImport();
 };
 
 void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
@@ -106,6 +110,56 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     QTRY_COMPARE_WITH_TIMEOUT(replies, 21, kTimeoutMs);
     QCOMPARE(ListedSerials(window.text()), channel1);
     QCOMPARE(tool.dialogs.texts(), QStringList{QStringLiteral("操作结束")});
+}
+
+void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
+{
+    ToolFixture tool("1,10,40,1", "4,9600");
+    SimProcess sim;
+    QString error;
+    QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
+    tool.start();
+    QVERIFY(tool.context().port->portOpen());
+    const auto isWrite = [](const QByteArray& f) { return f.size() == 15 && f.at(1) == 0x22 && f.at(2) == 0x0C; };
+    const auto writesLogged = [&] {
+        const QList<QByteArray> requests = sim.requests();
+        return int(std::count_if(requests.cbegin(), requests.cend(), isWrite));
+    };
+
+    // A running automatic import of 40 entries into channel 4.
+    QStringList lines{QStringLiteral("40")};
+    for (const QString& serial : SimSerials(1).mid(0, 40))
+        lines << QLatin1Char('"') + serial + QLatin1Char('"');
+    const QString file = tool.filePath(QStringLiteral("list.txt"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    out.close();
+    tool.dialogs.openAnswers << file;
+    tool.click("cmdOpenFile");
+    tool.setText("txtObjChannelID", "4");
+    tool.setText("txtTimer5", "100");
+    tool.click("cmdWriteAllSn");
+    QTRY_VERIFY_WITH_TIMEOUT(writesLogged() >= 2, kTimeoutMs);
+
+    // A start refused for its interval stops it.
+    tool.setText("txtTimer5", "abc");
+    tool.click("cmdWriteAllSn");
+    QCOMPARE(tool.dialogs.texts().size(), 1);
+    QVERIFY(!tool.context().Timer5->isActive());
+
+    // A read-back of 60 positions keeps the line busy for several of the old
+    // intervals; it completes undisturbed, and no write follows its request.
+    tool.setText("txtSta", "1");
+    tool.setText("txtChnId", "1");
+    tool.setText("TXTsensorID", "60");
+    tool.click("cmdReadSensorID");
+    ObservationText& window = tool.context().observation->text();
+    QTRY_COMPARE_WITH_TIMEOUT(ListedSerials(window.text()).size(), 60, kTimeoutMs);
+    const QList<QByteArray> requests = sim.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last(), ReadBackFrame(1, 1, 60));
+    QCOMPARE(tool.dialogs.texts().size(), 1);
 }
 
 QTEST_MAIN(TestImportEndToEnd)

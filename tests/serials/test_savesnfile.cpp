@@ -49,6 +49,8 @@ void TestSaveSnFile::fileBytes_data()
     QTest::newRow("25 after 20: empty entries")
         << "25" << 20 << "25\r\n" + QuotedEntries(20) + QByteArray("\"\"\r\n").repeated(5);
     QTest::newRow("70: the 65 kept") << "70" << 65 << "65\r\n" + QuotedEntries(65);
+    QTest::newRow("negative: the count line alone") << "-1" << 20 << QByteArray("-1\r\n");
+    QTest::newRow("minus zero") << "-0" << 20 << QByteArray("0\r\n");
 }
 
 void TestSaveSnFile::fileBytes()
@@ -65,30 +67,32 @@ void TestSaveSnFile::plan_data()
 {
     QTest::addColumn<QString>("countBox");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<int>("countLine");
+    QTest::addColumn<double>("countLine");
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("clipped");
-    QTest::newRow("20") << "20" << true << 20 << 20 << false;
-    QTest::newRow("blanks around") << " 3 " << true << 3 << 3 << false;
-    QTest::newRow("65") << "65" << true << 65 << 65 << false;
-    QTest::newRow("66: the 65 kept") << "66" << true << 65 << 65 << true;
-    QTest::newRow("255") << "255" << true << 65 << 65 << true;
+    QTest::newRow("20") << "20" << true << 20.0 << 20 << false;
+    QTest::newRow("blanks around") << " 3 " << true << 3.0 << 3 << false;
+    QTest::newRow("65") << "65" << true << 65.0 << 65 << false;
+    QTest::newRow("66: the 65 kept") << "66" << true << 65.0 << 65 << true;
+    QTest::newRow("255") << "255" << true << 65.0 << 65 << true;
     // The count line is cut, the lines rounded: never fewer lines than stated.
-    QTest::newRow("2.5") << "2.5" << true << 2 << 2 << false;
-    QTest::newRow("2.6") << "2.6" << true << 2 << 3 << false;
-    QTest::newRow("0.7") << "0.7" << true << 0 << 1 << false;
-    QTest::newRow("65.5") << "65.5" << true << 65 << 65 << false;
-    QTest::newRow("no number") << "abc" << false << 0 << 0 << false;
-    QTest::newRow("empty") << "" << false << 0 << 0 << false;
-    QTest::newRow("negative") << "-1" << false << 0 << 0 << false;
-    QTest::newRow("just below zero") << "-0.2" << false << 0 << 0 << false;
+    QTest::newRow("2.5") << "2.5" << true << 2.0 << 2 << false;
+    QTest::newRow("2.6") << "2.6" << true << 2.0 << 3 << false;
+    QTest::newRow("0.7") << "0.7" << true << 0.0 << 1 << false;
+    QTest::newRow("65.5") << "65.5" << true << 65.0 << 65 << false;
+    QTest::newRow("no number") << "abc" << false << 0.0 << 0 << false;
+    QTest::newRow("empty") << "" << false << 0.0 << 0 << false;
+    // A negative count is written as it stands, with no entries.
+    QTest::newRow("negative") << "-1" << true << -1.0 << 0 << false;
+    QTest::newRow("just below zero") << "-0.2" << true << -1.0 << 0 << false;
+    QTest::newRow("far below zero") << "-1e12" << true << -1e12 << 0 << false;
 }
 
 void TestSaveSnFile::plan()
 {
     QFETCH(QString, countBox);
     QFETCH(bool, accepted);
-    QFETCH(int, countLine);
+    QFETCH(double, countLine);
     QFETCH(int, lines);
     QFETCH(bool, clipped);
     const std::optional<SerialSavePlan> plan = PlanSerialSave(countBox);
@@ -126,6 +130,7 @@ void TestSaveSnFile::importReadsTheFileBack_data()
     QTest::newRow("0") << "0" << 0;
     QTest::newRow("70: the 65 kept") << "70" << 65;
     QTest::newRow("2.6") << "2.6" << 2;
+    QTest::newRow("-1") << "-1" << -1;
 }
 
 void TestSaveSnFile::importReadsTheFileBack()

@@ -70,6 +70,7 @@ private slots:
     void saveAsksBeforeReplacingTheFileItAddsTxtTo();
     void saveClipsAbove65AndSaysSo();
     void saveRefusalsWriteNothing();
+    void saveWritesANegativeCount();
     void saveThatCannotWriteKeepsOldFile();
 };
 
@@ -360,15 +361,22 @@ void TestSerialNumbersWindow::saveClipsAbove65AndSaysSo()
 void TestSerialNumbersWindow::saveRefusalsWriteNothing()
 {
     Rig rig;
-    for (const QString& count : {QStringLiteral("zwanzig"), QStringLiteral("-1")}) {
-        rig.tool.dialogs.clear();
-        rig.tool.dialogs.saveAnswers = QStringList{rig.tool.filePath("list.txt")};
-        rig.tool.setText("TXTsensorID", count);
-        rig.tool.click("cmdSaveSn");
-        QCOMPARE(rig.tool.dialogs.texts(), QStringList{BoxRangeMessage(QStringLiteral("读取总数"), 0, 255)});
-        QVERIFY(rig.tool.dialogs.fileRequests.isEmpty());
-        QVERIFY(!QFile::exists(rig.tool.filePath("list.txt")));
-    }
+    rig.tool.dialogs.saveAnswers = QStringList{rig.tool.filePath("list.txt")};
+    rig.tool.setText("TXTsensorID", "zwanzig");
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(rig.tool.dialogs.texts(), QStringList{BoxNotNumberMessage(QStringLiteral("读取总数"))});
+    QVERIFY(rig.tool.dialogs.fileRequests.isEmpty());
+    QVERIFY(!QFile::exists(rig.tool.filePath("list.txt")));
+}
+
+void TestSerialNumbersWindow::saveWritesANegativeCount()
+{
+    Rig rig;
+    rig.tool.dialogs.saveAnswers = QStringList{rig.tool.filePath("list.txt")};
+    rig.tool.setText("TXTsensorID", "-1");
+    rig.tool.click("cmdSaveSn");
+    QVERIFY2(rig.tool.dialogs.messages.isEmpty(), qPrintable(rig.tool.dialogs.texts().join('|')));
+    QCOMPARE(ReadFileBytes(rig.tool.filePath("list.txt")), QByteArray("-1\r\n"));
 }
 
 void TestSerialNumbersWindow::saveThatCannotWriteKeepsOldFile()
