@@ -10,7 +10,7 @@
 //
 // Usage: pass_benchmark [--seconds S] [--passes P] [--cycle-sensors N]
 //                       [--cycle-baud B] [--interval MS]
-#include "acquisition/acquisitioncontroller.h"
+#include "ui/acquisition/acquisitioncontroller.h"
 #include "link/commport.h"
 #include "link/eventwait.h"
 #include "simprocess.h"

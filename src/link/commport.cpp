@@ -92,13 +92,16 @@ bool CommPort::setPortOpen(bool open)
         return true;
     }
     m_lastError.clear();
+    m_lastFailure = OpenFailure::None;
     const QString device = deviceFor(m_commPort);
     if (device.isEmpty()) {
-        m_lastError = QStringLiteral("本机没有与 COM%1 对应的串口设备").arg(m_commPort);
+        m_lastFailure = OpenFailure::NoDevice;
         return false;
     }
+    OpenFailure failure = OpenFailure::Other;
     QString error;
-    if (!openDevice(device, m_baud, &error)) {
+    if (!openDevice(device, m_baud, &failure, &error)) {
+        m_lastFailure = failure;
         m_lastError = error;
         return false;
     }

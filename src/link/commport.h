@@ -48,9 +48,21 @@ public:
     void setRThreshold(int n) { m_rThreshold = qMax(0, n); }
     int rThreshold() const { return m_rThreshold; }
 
+    // Why an open failed, as far as the device tells.
+    enum class OpenFailure {
+        None,
+        NoDevice,         // COMn stands for no device on this machine
+        PermissionDenied, // the user may not open the device
+        Busy,             // another program holds it
+        Missing,          // the device went away or never was
+        Other,
+    };
+
     // PortOpen.
     bool portOpen() const { return m_open; }
-    bool setPortOpen(bool open); // false when opening failed; see lastError()
+    bool setPortOpen(bool open); // false when opening failed; see lastOpenFailure()
+    OpenFailure lastOpenFailure() const { return m_lastFailure; }
+    // The system's own words for the last failure (open or loss), if any.
     QString lastError() const { return m_lastError; }
 
     // Output: sends exactly these bytes; false when the device refused them.
@@ -80,7 +92,7 @@ signals:
     void portLost(const QString& reason);
 
 protected:
-    virtual bool openDevice(const QString& device, int baud, QString* error) = 0;
+    virtual bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) = 0;
     virtual void closeDevice() = 0;
     virtual bool writeDevice(const QByteArray& bytes) = 0;
     virtual bool applyBaud(int baud) { Q_UNUSED(baud); return true; }
@@ -104,6 +116,7 @@ private:
     int m_sThreshold = 0;
     int m_rThreshold = 0;
     bool m_open = false;
+    OpenFailure m_lastFailure = OpenFailure::None;
     QString m_lastError;
     QByteArray m_buffer;
 };

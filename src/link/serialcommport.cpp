@@ -67,7 +67,7 @@ QString SerialCommPort::deviceFor(int n) const
     return ChooseDevice(n, windows, link, info.exists() || info.isSymLink(), system);
 }
 
-bool SerialCommPort::openDevice(const QString& device, int baud, QString* error)
+bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* failure, QString* error)
 {
     delete m_serial;
     m_serial = new QSerialPort(this);
@@ -78,6 +78,12 @@ bool SerialCommPort::openDevice(const QString& device, int baud, QString* error)
     m_serial->setStopBits(QSerialPort::OneStop);
     m_serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
+        switch (m_serial->error()) {
+        case QSerialPort::PermissionError: *failure = OpenFailure::PermissionDenied; break;
+        case QSerialPort::DeviceNotFoundError: *failure = OpenFailure::Missing; break;
+        case QSerialPort::OpenError: *failure = OpenFailure::Busy; break;
+        default: *failure = OpenFailure::Other; break;
+        }
         *error = m_serial->errorString();
         delete m_serial;
         m_serial = nullptr;

@@ -26,7 +26,7 @@ public:
     QString deviceFor(int n) const override;
 
 protected:
-    bool openDevice(const QString& device, int baud, QString* error) override;
+    bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) override;
     void closeDevice() override;
     bool writeDevice(const QByteArray& bytes) override;
     bool applyBaud(int baud) override;

@@ -1,8 +1,7 @@
 #include "link/transaction.h"
 
-#include "app/texts.h"
 #include "link/commport.h"
-#include "link/crc16.h"
+#include "core/protocol/crc16.h"
 
 namespace kx {
 
@@ -45,7 +44,7 @@ bool Transaction::send(const QByteArray& frame, int expectedLength, int threshol
         m_view.showLight(Light::Red);
         return false;
     }
-    m_view.setStateText(WaitingText());
+    m_view.showWaiting();
     return true;
 }
 

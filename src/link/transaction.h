@@ -29,6 +29,7 @@ public:
     virtual ~LinkView() = default;
     virtual void setCommandText(const QString& text) = 0; // txtCommand
     virtual void setStateText(const QString& text) = 0;   // txtState
+    virtual void showWaiting() = 0;                       // txtState: the request is out
     virtual void showLight(Light light) = 0;              // brought to the front
 };
 

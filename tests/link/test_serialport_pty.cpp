@@ -1,9 +1,9 @@
 // The real serial port (QSerialPort) on a pseudo-terminal that the program
 // folder's dev/COM4 links to, with this test as the module at the far end.
-#include "app/listcombo.h"
-#include "app/statusview.h"
+#include "ui/shell/listcombo.h"
+#include "ui/shell/statusview.h"
 #include "link/commport.h"
-#include "link/frames.h"
+#include "core/protocol/frames.h"
 #include "link/transaction.h"
 #include "toolfixture.h"
 

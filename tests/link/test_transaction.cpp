@@ -1,5 +1,4 @@
-#include "app/texts.h"
-#include "link/frames.h"
+#include "core/protocol/frames.h"
 #include "link/transaction.h"
 #include "memorycommport.h"
 
@@ -10,10 +9,13 @@
 using namespace kx;
 
 namespace {
+const QString kWaiting = QStringLiteral("<waiting>");
+
 class RecordingView : public LinkView {
 public:
     void setCommandText(const QString& text) override { command = text; }
     void setStateText(const QString& text) override { state = text; }
+    void showWaiting() override { state = kWaiting; }
     void showLight(Light l) override { light = l; }
     QString command;
     QString state = QStringLiteral("<untouched>");
@@ -104,7 +106,7 @@ void TestTransaction::sendOnOpenPort()
     QCOMPARE(rig.port.written, QList<QByteArray>{Hex("FA 25 02 00 00 01 99 FE")});
     QCOMPARE(rig.view.command, QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(rig.transaction.RequestHexText, rig.view.command);
-    QCOMPARE(rig.view.state, WaitingText());
+    QCOMPARE(rig.view.state, kWaiting);
     QCOMPARE(rig.view.light, Light::Green);
     QCOMPARE(rig.transaction.ExpectedReplyLength, 7);
     QCOMPARE(rig.port.rThreshold(), 6);
@@ -208,7 +210,7 @@ void TestTransaction::emptyReadChangesNothing()
     rig.transaction.onComm(CommPort::kComEvReceive); // nothing buffered
     rig.transaction.onComm(7);                       // not a receive event
     QVERIFY(rig.decoded.isEmpty());
-    QCOMPARE(rig.view.state, WaitingText());
+    QCOMPARE(rig.view.state, kWaiting);
 }
 
 QTEST_GUILESS_MAIN(TestTransaction)

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dialogs.h"
+#include "ui/shell/dialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -7,10 +7,11 @@ QString MemoryCommPort::deviceFor(int n) const
     return QStringLiteral("mem:COM%1").arg(n);
 }
 
-bool MemoryCommPort::openDevice(const QString& device, int baud, QString* error)
+bool MemoryCommPort::openDevice(const QString& device, int baud, OpenFailure* failure, QString* error)
 {
     if (busy.contains(commPort())) {
-        *error = QStringLiteral("设备忙");
+        *failure = OpenFailure::Busy;
+        *error = QStringLiteral("Device or resource busy");
         return false;
     }
     ++openedDevices;

@@ -28,7 +28,7 @@ public:
     int discardedInputs = 0;            // setInBufferCount(0) on the open device
 
 protected:
-    bool openDevice(const QString& device, int baud, QString* error) override;
+    bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) override;
     void closeDevice() override {}
     bool writeDevice(const QByteArray& bytes) override;
     void discardDeviceInput() override { ++discardedInputs; }

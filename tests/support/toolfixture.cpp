@@ -1,6 +1,6 @@
 #include "toolfixture.h"
 
-#include "app/statusview.h"
+#include "ui/shell/statusview.h"
 #include "link/eventwait.h"
 #include "testfiles.h"
 

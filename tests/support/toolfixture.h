@@ -1,5 +1,5 @@
 #pragma once
-#include "app/mainwindow.h"
+#include "ui/shell/mainwindow.h"
 #include "fakedialogs.h"
 
 #include <QTemporaryDir>

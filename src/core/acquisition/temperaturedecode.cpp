@@ -1,0 +1,50 @@
+#include "core/acquisition/temperaturedecode.h"
+
+#include <cstdlib>
+
+namespace kx {
+
+namespace {
+constexpr int kFirstRegister = 3;      // after address, function code, byte count
+constexpr int kLargestPositive = 40000; // 400.00 degrees; above it the value is negative
+} // namespace
+
+int RegisterHundredths(quint16 raw)
+{
+    if (raw == kRegisterNoReading)
+        return 0;
+    if (raw <= kLargestPositive)
+        return raw;
+    return int(raw) - 65536;
+}
+
+QString TemperatureText(quint16 raw, const QString& decimalPoint)
+{
+    if (raw == kRegisterNotWired)
+        return QStringLiteral("未接线");
+    if (raw == kRegisterNotRecognised)
+        return QStringLiteral("未识别");
+    const int t = RegisterHundredths(raw);
+    const int magnitude = std::abs(t);
+    return QStringLiteral("%1%2%3%4")
+        .arg(t < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(decimalPoint)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint)
+{
+    QStringList texts;
+    const int last = int(reply.size()) - 1;
+    for (int k = 0; k < maxLength; ++k) {
+        const int i = kFirstRegister + 2 * k;
+        if (i + 3 > last)
+            break;
+        const quint16 raw = quint16(quint8(reply.at(i)) << 8 | quint8(reply.at(i + 1)));
+        texts << TemperatureText(raw, decimalPoint);
+    }
+    return texts;
+}
+
+} // namespace kx

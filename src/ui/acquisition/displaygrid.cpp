@@ -1,0 +1,127 @@
+#include "ui/acquisition/displaygrid.h"
+
+#include "ui/shell/controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kx {
+
+namespace {
+QString BoxArray(int group) { return QStringLiteral("txtValue%1").arg(group); }
+QString LabelArray(int group) { return QStringLiteral("lblValue%1").arg(group); }
+} // namespace
+
+DisplayGrid::DisplayGrid(QWidget* frame3)
+    : m_frame3(frame3)
+    , m_boxes(kGroupCount)
+    , m_labels(kGroupCount)
+{
+    for (int k = 0; k < kGroupCount; ++k) {
+        const int group = k + 1;
+        // Designed frames stand side by side; BuildDisplayGrid places the
+        // visible ones anew.
+        QGroupBox* frame = MakeFrame(frame3, ArrayName(QStringLiteral("FrameShow"), k),
+                                     QStringLiteral("温度组%1").arg(group),
+                                     k * 1537.5, kGroupDesignedTop, 1437.5, kGroupDesignedHeight);
+        m_frames.append(frame);
+        QLineEdit* box = MakeTextBox(frame, ArrayName(BoxArray(group), 0), QStringLiteral("0"),
+                                     kBoxZeroLeft, BoxZeroTop(group), kBoxWidth, kBoxHeight,
+                                     Align::Left);
+        SetTextColor(box, Qt::black);
+        m_boxes[k].append(box);
+        m_labels[k].append(MakeLabel(frame, ArrayName(LabelArray(group), 0), QStringLiteral("1#"),
+                                     kLabelZeroLeft, kLabelZeroTop, LabelWidth(group), kLabelHeight));
+    }
+}
+
+void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
+{
+    m_channels = channelCount;
+    m_sensors = sensorsPerChannel;
+    for (QGroupBox* frame : m_frames)
+        frame->hide();
+
+    m_geometry = ComputeGridGeometry(channelCount, sensorsPerChannel,
+                                     static_cast<float>(kFrame3Width), kGroupDesignedTop,
+                                     kGroupDesignedHeight);
+    for (int k = 0; k < channelCount && k < kGroupCount; ++k) {
+        PlaceTwips(m_frames[k], m_geometry.groupLeft[k], m_geometry.groupTop,
+                   m_geometry.groupWidth, m_geometry.groupHeight);
+        m_frames[k]->show();
+    }
+
+    for (int g = 1; g <= kGroupCount; ++g) {
+        m_boxes[g - 1][0]->move(TwipsRect(kBoxZeroLeft, BoxZeroTop(g), 0, 0).topLeft());
+        m_labels[g - 1][0]->move(TwipsRect(kLabelZeroLeft, kLabelZeroTop, 0, 0).topLeft());
+    }
+
+    for (int i = 1; i < sensorsPerChannel; ++i) {
+        const QPointF at = m_geometry.box(i);
+        for (int g = 1; g <= kGroupCount; ++g) {
+            QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(BoxArray(g), i),
+                                         QStringLiteral("0"), at.x(), at.y(), kBoxWidth, kBoxHeight,
+                                         Align::Left);
+            box->setFont(m_boxes[g - 1][0]->font());
+            box->setPalette(m_boxes[g - 1][0]->palette());
+            box->show();
+            m_boxes[g - 1].append(box);
+        }
+        const QPointF labelAt = m_geometry.label(i);
+        for (int g = 1; g <= kGroupCount; ++g) {
+            QLabel* label = MakeLabel(m_frames[g - 1], ArrayName(LabelArray(g), i),
+                                      QStringLiteral("%1#").arg(i + 1), labelAt.x(), labelAt.y(),
+                                      LabelWidth(g), kLabelHeight);
+            label->show();
+            m_labels[g - 1].append(label);
+        }
+    }
+}
+
+QLineEdit* DisplayGrid::box(int group, int k) const
+{
+    if (group < 1 || group > kGroupCount || k < 0 || k >= m_boxes[group - 1].size())
+        return nullptr;
+    return m_boxes[group - 1][k];
+}
+
+QLabel* DisplayGrid::label(int group, int k) const
+{
+    if (group < 1 || group > kGroupCount || k < 0 || k >= m_labels[group - 1].size())
+        return nullptr;
+    return m_labels[group - 1][k];
+}
+
+QGroupBox* DisplayGrid::groupFrame(int group) const
+{
+    return (group >= 1 && group <= kGroupCount) ? m_frames[group - 1] : nullptr;
+}
+
+void DisplayGrid::blank(int group)
+{
+    for (int k = 0; k < m_sensors; ++k) {
+        if (QLineEdit* b = box(group, k)) {
+            SetTextColor(b, Qt::red);
+            b->clear();
+        }
+    }
+}
+
+void DisplayGrid::setColor(int group, int count, const QColor& color)
+{
+    for (int k = 0; k < count; ++k) {
+        if (QLineEdit* b = box(group, k))
+            SetTextColor(b, color);
+    }
+}
+
+void DisplayGrid::setValue(int group, int k, const QString& text)
+{
+    if (QLineEdit* b = box(group, k)) {
+        b->setText(text);
+        SetTextColor(b, Qt::black);
+    }
+}
+
+} // namespace kx

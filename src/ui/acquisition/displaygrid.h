@@ -1,0 +1,53 @@
+#pragma once
+#include "core/acquisition/gridgeometry.h"
+
+#include <QColor>
+#include <QVector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace kx {
+
+// The ten temperature groups inside Frame3: group g (1 to 10) shows channel g,
+// box k of group g (txtValue<g>(k)) shows sensor k + 1 and has the label
+// lblValue<g>(k) "k+1#" to its left. Every group, shown or hidden, holds the
+// same number of boxes, so a value for any channel 1 to 10 has a box to go to.
+class DisplayGrid {
+public:
+    // Creates the designed elements: FrameShow(0..9), box 0 and label 0 of each group.
+    explicit DisplayGrid(QWidget* frame3);
+
+    // Lays out the groups for the channel and sensor counts and creates the
+    // other boxes and labels; called once, at start-up.
+    void BuildDisplayGrid(int channelCount, int sensorsPerChannel);
+
+    int sensors() const { return m_sensors; }
+    int channelCount() const { return m_channels; }
+    const GridGeometry& geometry() const { return m_geometry; }
+
+    // Box k of group g, or nullptr outside the grid.
+    QLineEdit* box(int group, int k) const;
+    QLabel* label(int group, int k) const;
+    QGroupBox* groupFrame(int group) const;
+
+    // Boxes 0 to sensors - 1 of the group: red text, empty (a read is under way).
+    void blank(int group);
+    // The first `count` boxes of the group get this text colour.
+    void setColor(int group, int count, const QColor& color);
+    // A decoded value: the text, in black.
+    void setValue(int group, int k, const QString& text);
+
+private:
+    QWidget* m_frame3;
+    QVector<QGroupBox*> m_frames;
+    QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
+    QVector<QVector<QLabel*>> m_labels;
+    GridGeometry m_geometry;
+    int m_channels = 1;
+    int m_sensors = 1;
+};
+
+} // namespace kx

@@ -1,0 +1,39 @@
+#pragma once
+#include "ui/config/addressframe.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class QLineEdit;
+
+namespace kx {
+
+struct ToolContext;
+
+// The boxes the device-address read fills besides txtCurrentAdd.
+struct AddressTargets {
+    QLineEdit* txtStationID = nullptr;
+    QLineEdit* txtObjStationID = nullptr;
+    QLineEdit* txtSta = nullptr;
+    QLineEdit* txtObjChnid = nullptr; // the guard box
+};
+
+// Reads the device address of the module on the line.
+class AddressController : public QObject {
+    Q_OBJECT
+public:
+    AddressController(ToolContext& context, const AddressUi& ui, const AddressTargets& targets,
+                      QObject* parent = nullptr);
+
+    // Click of cmdReadAdd: the read-address request through the wildcard address.
+    void ReadAddress();
+
+private:
+    bool decodeAddress(const QByteArray& reply);
+
+    ToolContext& m_ctx;
+    AddressUi m_ui;
+    AddressTargets m_targets;
+};
+
+} // namespace kx

@@ -1,0 +1,44 @@
+#pragma once
+#include "core/serials/serialnumberlistings.h"
+#include "ui/serials/serialspage.h"
+
+#include <QObject>
+
+namespace kx {
+
+struct ToolContext;
+class ObservationText;
+
+// Search, read-back, save and manual read-in of sensor serial numbers.
+class SerialNumberController : public QObject {
+    Q_OBJECT
+public:
+    SerialNumberController(ToolContext& context, const SerialsUi& ui, QObject* parent = nullptr);
+
+    // Builds and sends the read-back request from the boxes of Frame13; the
+    // caller has set PendingRequest to 3.
+    void ReadSensorID();
+
+    // The serial numbers of the last read-backs, entry k for position k + 1.
+    const ReadBackTable& ReadBackSerials() const { return m_readBackSerials; }
+
+private:
+    void autoSearch();     // cmdAutoSearch
+    void readSerials();    // cmdReadSensorID
+    void saveSerials();    // cmdSaveSn
+    void manualReadIn();   // cmdAutoInput
+
+    bool decodeSearch(const QByteArray& reply);
+    bool decodeReadBack(const QByteArray& reply);
+    bool decodeManualRead(const QByteArray& reply);
+
+    ObservationText& window();
+
+    ToolContext& m_ctx;
+    SerialsUi m_ui;
+    ReadBackTable m_readBackSerials;
+    int m_searchFirstChannel = 0;   // the first channel the last search asked for
+    ManualReadRequest m_manualRead; // what the last manual read-in asked for
+};
+
+} // namespace kx

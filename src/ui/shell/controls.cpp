@@ -1,0 +1,127 @@
+#include "ui/shell/controls.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+namespace kx {
+
+double TwipsPerPixel()
+{
+    static double value = 0;
+    if (value == 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        value = 1440.0 / (dpi > 0 ? dpi : 96.0);
+    }
+    return value;
+}
+
+int TwipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixel()));
+}
+
+QRect TwipsRect(double left, double top, double width, double height)
+{
+    // Both edges are rounded, so neighbours that touch in twips touch in pixels.
+    const int x = TwipsToPixels(left);
+    const int y = TwipsToPixels(top);
+    return QRect(x, y, TwipsToPixels(left + width) - x, TwipsToPixels(top + height) - y);
+}
+
+void PlaceTwips(QWidget* widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(TwipsRect(left, top, width, height));
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption,
+                     double left, double top, double width, double height)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    PlaceTwips(frame, left, top, width, height);
+    return frame;
+}
+
+QWidget* MakePanel(QWidget* parent, const QString& name,
+                   double left, double top, double width, double height)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    PlaceTwips(panel, left, top, width, height);
+    return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
+                  double left, double top, double width, double height, bool red)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    PlaceTwips(label, left, top, width, height);
+    // A label is painted on its container: every box, button and list of the
+    // container stands above it where they overlap.
+    label->lower();
+    if (red) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
+                       double left, double top, double width, double height, Align align)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setAlignment(align == Align::Centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    box->setTextMargins(0, 0, 0, 0);
+    PlaceTwips(box, left, top, width, height);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        double left, double top, double width, double height)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    PlaceTwips(button, left, top, width, height);
+    return button;
+}
+
+void SetDescription(QPushButton* button, const QString& text)
+{
+    button->setProperty("Tag", text);
+}
+
+QString Description(const QPushButton* button)
+{
+    return button->property("Tag").toString();
+}
+
+void SetTextColor(QLineEdit* box, const QColor& color)
+{
+    QPalette palette = box->palette();
+    if (palette.color(QPalette::Text) == color)
+        return;
+    palette.setColor(QPalette::Text, color);
+    box->setPalette(palette);
+}
+
+QColor TextColor(const QLineEdit* box)
+{
+    return box->palette().color(QPalette::Text);
+}
+
+QString ArrayName(const QString& array, int index)
+{
+    return QStringLiteral("%1(%2)").arg(array).arg(index);
+}
+
+} // namespace kx

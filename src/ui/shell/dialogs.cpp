@@ -1,0 +1,64 @@
+#include "ui/shell/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kx {
+
+namespace {
+QString StartPath(const Dialogs::FileRequest& request)
+{
+    if (request.fileName.isEmpty())
+        return request.folder;
+    if (QDir::isAbsolutePath(request.fileName))
+        return request.fileName;
+    return QDir(request.folder).filePath(request.fileName);
+}
+} // namespace
+
+void WidgetDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    if (buttons == Buttons::OkCancel)
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.exec();
+}
+
+bool WidgetDialogs::confirm(const QString& text, const QString& title)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+QString WidgetDialogs::saveFileName(const FileRequest& request)
+{
+    QFileDialog::Options options;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(m_parent, request.title, StartPath(request), request.filter,
+                                        nullptr, options);
+}
+
+QString WidgetDialogs::openFileName(const FileRequest& request)
+{
+    return QFileDialog::getOpenFileName(m_parent, request.title, StartPath(request), request.filter);
+}
+
+} // namespace kx

@@ -1,0 +1,122 @@
+#include "ui/shell/statusview.h"
+
+#include "ui/shell/controls.h"
+#include "ui/shell/texts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadialGradient>
+
+namespace kx {
+
+namespace {
+
+QPixmap LightImage(const QColor& colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(6, 6), 8);
+    glow.setColorAt(0.0, colour.lighter(170));
+    glow.setColorAt(0.6, colour);
+    glow.setColorAt(1.0, colour.darker(160));
+    painter.setBrush(glow);
+    painter.setPen(QPen(colour.darker(220), 1));
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    return pixmap;
+}
+
+QLabel* MakeLight(QWidget* parent, const QString& name, const QColor& colour)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(name);
+    image->setPixmap(LightImage(colour));
+    image->setScaledContents(true);
+    image->setToolTip(QStringLiteral("数据采集通讯状态指示"));
+    PlaceTwips(image, 360, 0, 240, 240);
+    return image;
+}
+
+} // namespace
+
+StatusLights::StatusLights(QWidget* parent)
+    : QWidget(parent)
+    , m_green(MakeLight(this, QStringLiteral("imgConnected"), QColor(0, 190, 0)))
+    , m_yellow(MakeLight(this, QStringLiteral("ImgYellow"), QColor(240, 200, 0)))
+    , m_red(MakeLight(this, QStringLiteral("imgNotConnected"), QColor(220, 0, 0)))
+{
+    setObjectName(QStringLiteral("Picture2"));
+    // Before the first request the red light is in front: nothing has been
+    // heard from a module yet.
+    bringToFront(Light::Red);
+}
+
+QLabel* StatusLights::image(Light light) const
+{
+    switch (light) {
+    case Light::Green: return m_green;
+    case Light::Yellow: return m_yellow;
+    case Light::Red: break;
+    }
+    return m_red;
+}
+
+void StatusLights::bringToFront(Light light)
+{
+    m_front = light;
+    image(light)->raise();
+}
+
+StatusView::StatusView(QWidget* window, StatusLights* lights)
+    : m_lights(lights)
+{
+    QGroupBox* frame = MakeFrame(window, QStringLiteral("Frame1(0)"), QStringLiteral("命令执行状态"),
+                                 120, 9120, 15375, 1815);
+    MakeLabel(frame, QStringLiteral("Label7"), QStringLiteral("发送命令:"), 240, 240, 855, 255);
+    m_command = MakeTextBox(frame, QStringLiteral("txtCommand"), QString(), 1080, 240, 10575, 315,
+                            Align::Left);
+    m_command->setReadOnly(true);
+    m_state = new QPlainTextEdit(frame);
+    m_state->setObjectName(QStringLiteral("txtState"));
+    m_state->setReadOnly(true);
+    m_state->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PlaceTwips(m_state, 120, 600, 15135, 1095);
+}
+
+void StatusView::setCommandText(const QString& text)
+{
+    m_command->setText(text);
+}
+
+void StatusView::setStateText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_state->setPlainText(plain);
+}
+
+void StatusView::showWaiting()
+{
+    setStateText(WaitingText());
+}
+
+void StatusView::showLight(Light light)
+{
+    m_lights->bringToFront(light);
+}
+
+QString StatusView::commandText() const
+{
+    return m_command->text();
+}
+
+QString StatusView::stateText() const
+{
+    return m_state->toPlainText();
+}
+
+} // namespace kx

@@ -1,0 +1,404 @@
+#include "ui/acquisition/displaygrid.h"
+#include "core/common/boxnumber.h"
+#include "ui/shell/controls.h"
+#include "ui/shell/statusview.h"
+#include "ui/shell/texts.h"
+#include "core/protocol/frames.h"
+#include "link/transaction.h"
+#include "memorycommport.h"
+#include "readonlyfolder.h"
+#include "ui/serials/observationwindow.h"
+#include "core/serials/serialfilewriter.h"
+#include "ui/serials/serialnumbercontroller.h"
+#include "serialnumbertestsupport.h"
+#include "testfiles.h"
+#include "toolfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace kx;
+using snt::Hex;
+
+namespace {
+
+// A read-back reply of `count` serial numbers 28 k 11 22 33 00 00 k.
+QByteArray ReadBackReply(int count)
+{
+    QByteArray reply = Hex("01 22 02");
+    for (int k = 1; k <= count; ++k) {
+        QByteArray serial = Hex("28 00 11 22 33 00 00 00");
+        serial[1] = char(k);
+        serial[7] = char(k);
+        reply += serial;
+    }
+    return WithCrc(reply);
+}
+
+// The window of a test: started on a memory port that is open.
+struct Rig {
+    ToolFixture tool;
+    MemoryCommPort port;
+    Rig() { tool.start(&port); }
+    ToolContext& ctx() { return tool.context(); }
+    ObservationText& window() { return ctx().observation->text(); }
+    Transaction& transaction() { return *ctx().transaction; }
+    SerialNumberController& serials() { return *tool.window().serialNumbers(); }
+    QByteArray lastWritten() const { return port.written.isEmpty() ? QByteArray() : port.written.last(); }
+    Light light() { return ctx().status->lights()->front(); }
+};
+
+} // namespace
+
+class TestSerialNumbersWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void searchSendsAndLists();
+    void searchGuardSendsNothing();
+    void refusedBoxSendsNothing_data();
+    void refusedBoxSendsNothing();
+    void readBackSendsAndLists();
+    void readBackReplyEndingEarlyKeepsTheLight();
+    void readBackOnClosedPort();
+    void manualReadInSendsListsAndAdvances();
+    void positionAdvance_data();
+    void positionAdvance();
+    void saveWritesTheReadBack();
+    void saveAsksBeforeReplacingTheFileItAddsTxtTo();
+    void saveClipsAbove65AndSaysSo();
+    void saveRefusalsWriteNothing();
+    void saveWritesANegativeCount();
+    void saveThatCannotWriteKeepsOldFile();
+};
+
+void TestSerialNumbersWindow::searchSendsAndLists()
+{
+    Rig rig;
+    rig.window().setGutterVisible(true); // as a read-back left it
+    rig.ctx().Timer2->start(1000);
+    rig.ctx().Timer7->start(1000);
+    rig.tool.setText("txtSearchAdd", "1");
+    rig.tool.click("cmdAutoSearch");
+
+    QCOMPARE(rig.lastWritten(), Hex("01 06 0C 01 01 01 1B 0A"));
+    QCOMPARE(rig.transaction().PendingRequest, int(PendingSearch));
+    QCOMPARE(rig.transaction().ExpectedReplyLength, 6);
+    QCOMPARE(rig.port.rThreshold(), 6);
+    QCOMPARE(rig.tool.commandText(), QStringLiteral("01 06 0C 01 01 01 1B 0A "));
+    QCOMPARE(rig.tool.stateText(), WaitingText());
+    QVERIFY(!rig.window().gutterVisible());
+    QVERIFY(!rig.ctx().Timer2->isActive());
+    QVERIFY(!rig.ctx().Timer7->isActive());
+    QCOMPARE(TextColor(rig.ctx().grid->box(1, 39)), QColor(Qt::red));
+
+    rig.tool.setText("txtSearchNum", "10");
+    rig.tool.click("cmdAutoSearch");
+    QCOMPARE(rig.lastWritten(), Hex("01 06 0C 01 01 0A 5A CD"));
+    QCOMPARE(rig.port.rThreshold(), 15);
+    const QByteArray reply = snt::Reply("01 06 0C 28 28 27 28 28 28 28 27 28 28");
+    rig.port.inject(reply);
+    QCOMPARE(rig.tool.stateText(), ReplyLine(reply));
+    const QString text = rig.window().text();
+    QVERIFY(text.startsWith(QStringLiteral("01#设备下：\r\n通道1 发现传感器个数为：40\r\n")));
+    QVERIFY(text.endsWith(QStringLiteral("通道10 发现传感器个数为：40\r\n")));
+    QCOMPARE(snt::LineStyles(rig.window()).count(QStringLiteral("nb")), 10);
+    QCOMPARE(rig.light(), Light::Green);
+}
+
+void TestSerialNumbersWindow::searchGuardSendsNothing()
+{
+    Rig rig;
+    rig.tool.setText("txtSearchChannel", "0.9");
+    rig.tool.click("cmdAutoSearch");
+    QCOMPARE(rig.tool.dialogs.texts(), QStringList{ChannelGuardMessage()});
+    QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
+    QVERIFY(rig.port.written.isEmpty());
+    QCOMPARE(rig.transaction().PendingRequest, int(PendingSearch));
+}
+
+void TestSerialNumbersWindow::refusedBoxSendsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString address = BoxRangeMessage(QStringLiteral("地址"), 0, 255);
+    QTest::newRow("search address 256") << "cmdAutoSearch" << "txtSearchAdd" << "256" << address;
+    QTest::newRow("search address rounds to 256") << "cmdAutoSearch" << "txtSearchAdd" << "255.5" << address;
+    QTest::newRow("search count no number") << "cmdAutoSearch" << "txtSearchNum" << "zehn"
+                                            << BoxRangeMessage(QStringLiteral("通道数"), 0, 255);
+    QTest::newRow("search channel 300") << "cmdAutoSearch" << "txtSearchChannel" << "300"
+                                        << BoxRangeMessage(QStringLiteral("通道号"), 0, 255);
+    QTest::newRow("read-back address negative") << "cmdReadSensorID" << "txtSta" << "-1" << address;
+    QTest::newRow("read-back channel no number") << "cmdReadSensorID" << "txtChnId" << "x"
+                                                 << BoxRangeMessage(QStringLiteral("通道号"), 0, 255);
+    QTest::newRow("read-back count 256") << "cmdReadSensorID" << "TXTsensorID" << "256"
+                                         << BoxRangeMessage(QStringLiteral("读取总数"), 0, 255);
+    QTest::newRow("read-in address") << "cmdAutoInput" << "txtObjStationID" << "1e3" << address;
+    QTest::newRow("read-in position no number") << "cmdAutoInput" << "txtSensorReadID" << "vier"
+                                                << BoxRangeMessage(QStringLiteral("位置编号"), 0, 255);
+    QTest::newRow("read-in position 256") << "cmdAutoInput" << "txtSensorReadID" << "256"
+                                          << BoxRangeMessage(QStringLiteral("位置编号"), 0, 255);
+}
+
+void TestSerialNumbersWindow::refusedBoxSendsNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Rig rig;
+    rig.tool.setText(box, text);
+    const QString position = rig.tool.box("txtSensorReadID")->text();
+    rig.tool.click(button);
+    QCOMPARE(rig.tool.dialogs.texts(), QStringList{message});
+    QVERIFY(rig.port.written.isEmpty());
+    QCOMPARE(rig.tool.box("txtSensorReadID")->text(), position); // not advanced
+}
+
+void TestSerialNumbersWindow::readBackSendsAndLists()
+{
+    Rig rig;
+    rig.ctx().Timer2->start(1000);
+    rig.tool.click("cmdReadSensorID");
+    const QByteArray frame = rig.lastWritten();
+    QCOMPARE(frame.left(6), Hex("01 22 02 01 00 14"));
+    QCOMPARE(frame, ReadBackFrame(1, 1, 20));
+    QCOMPARE(rig.transaction().PendingRequest, int(PendingReadBack));
+    QCOMPARE(rig.transaction().ExpectedReplyLength, 165);
+    QCOMPARE(rig.port.rThreshold(), 165);
+    QCOMPARE(rig.port.inputLen(), 165);
+    QVERIFY(rig.window().gutterVisible());
+    QVERIFY(!rig.ctx().Timer2->isActive());
+    QCOMPARE(rig.tool.stateText(), WaitingText());
+
+    rig.port.inject(ReadBackReply(20).left(100)); // below the threshold: nothing yet
+    QCOMPARE(rig.tool.stateText(), WaitingText());
+    rig.port.inject(ReadBackReply(20).mid(100));
+    QVERIFY(rig.window().text().startsWith(QStringLiteral("01#设备,通道01下：\r\n20\r\n\"28 01 11 22 33 00 00 01\"\r\n")));
+    QCOMPARE(rig.window().text().count(QStringLiteral("\r\n")), 22);
+    QCOMPARE(rig.serials().ReadBackSerials()[19], QStringLiteral("28 14 11 22 33 00 00 14"));
+    QCOMPARE(rig.light(), Light::Green);
+
+    // The clear button empties the text and leaves the gutter as it was.
+    const QString gutter = rig.window().gutterText();
+    rig.tool.click("cmdClearSn");
+    QVERIFY(rig.window().text().isEmpty());
+    QCOMPARE(rig.window().gutterText(), gutter);
+    QVERIFY(rig.window().gutterVisible());
+}
+
+void TestSerialNumbersWindow::readBackReplyEndingEarlyKeepsTheLight()
+{
+    Rig rig;
+    rig.tool.setText("TXTsensorID", "2");
+    rig.tool.click("cmdReadSensorID");
+    rig.tool.setText("TXTsensorID", "3"); // raised while waiting
+    rig.ctx().status->showLight(Light::Yellow);
+    rig.port.inject(ReadBackReply(2));
+    QVERIFY(rig.tool.stateText().startsWith(QStringLiteral(" 01 22 02 28 01")));
+    QCOMPARE(rig.window().gutterText(), QStringLiteral("  \r\n\r\n01\r\n02\r\n03\r\n"));
+    QCOMPARE(rig.light(), Light::Yellow);
+}
+
+void TestSerialNumbersWindow::readBackOnClosedPort()
+{
+    Rig rig;
+    rig.port.setPortOpen(false);
+    rig.tool.click("cmdReadSensorID");
+    QVERIFY(rig.port.written.isEmpty());
+    QCOMPARE(rig.light(), Light::Red);
+    QCOMPARE(rig.tool.commandText(), RequestLine(ReadBackFrame(1, 1, 20)));
+    QVERIFY(rig.tool.stateText().isEmpty());
+    QCOMPARE(rig.transaction().PendingRequest, int(PendingReadBack));
+    QVERIFY(rig.window().gutterVisible());
+    QVERIFY(rig.tool.dialogs.messages.isEmpty());
+}
+
+void TestSerialNumbersWindow::manualReadInSendsListsAndAdvances()
+{
+    Rig rig;
+    rig.window().setGutterVisible(true);
+    rig.tool.click("cmdAutoInput");
+    QCOMPARE(rig.lastWritten(), Hex("01 22 01 01 01 04 A9 A2"));
+    QCOMPARE(rig.transaction().PendingRequest, int(PendingManualRead));
+    QCOMPARE(rig.transaction().ExpectedReplyLength, 13);
+    QCOMPARE(rig.port.rThreshold(), 13);
+    QCOMPARE(rig.tool.box("txtSensorReadID")->text(), QStringLiteral("2"));
+    QVERIFY(!rig.window().gutterVisible());
+
+    // The listing names what the request carried, not what the boxes say now.
+    rig.tool.setText("txtObjStationID", "9");
+    rig.tool.setText("txtObjChnid", "9");
+    rig.port.inject(snt::Reply("01 22 01 28 FF 4C 1A 00 16 02 9B"));
+    QCOMPARE(rig.window().text(), QStringLiteral("01#设备下：\r\n通道 01 编号01 ->序列号：识别  [成功]\r\n"
+                                                 "\"28 FF 4C 1A 00 16 02 9B\"\r\n"));
+    QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Bb", "Bb"}));
+    rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF")); // a second reply, decoded the same way
+    QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Br", "Br"}));
+    QVERIFY(rig.window().text().contains(QStringLiteral("编号01 ->序列号：识别  [失败]")));
+}
+
+void TestSerialNumbersWindow::positionAdvance_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<int>("positionByte"); // -1: nothing sent
+    QTest::addColumn<QString>("after");
+    QTest::newRow("01 becomes 2") << "1" << "01" << true << 1 << "2";
+    QTest::newRow("40 of 40 becomes 1") << "1" << "40" << true << 40 << "1";
+    QTest::newRow("0 becomes 1") << "1" << "0" << true << 0 << "1";
+    QTest::newRow("port closed: still advances") << "1" << "5" << false << -1 << "6";
+    QTest::newRow("guard: no advance") << "0" << "5" << true << -1 << "5";
+}
+
+void TestSerialNumbersWindow::positionAdvance()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, position);
+    QFETCH(bool, portOpen);
+    QFETCH(int, positionByte);
+    QFETCH(QString, after);
+    Rig rig;
+    rig.port.setPortOpen(portOpen);
+    rig.tool.setText("txtObjChnid", channel);
+    rig.tool.setText("txtSensorReadID", position);
+    rig.tool.click("cmdAutoInput");
+    QCOMPARE(rig.tool.box("txtSensorReadID")->text(), after);
+    if (positionByte < 0) {
+        QVERIFY(rig.port.written.isEmpty());
+    } else {
+        QCOMPARE(rig.port.written.size(), 1);
+        QCOMPARE(int(quint8(rig.lastWritten().at(4))), positionByte);
+    }
+}
+
+void TestSerialNumbersWindow::saveWritesTheReadBack()
+{
+    Rig rig;
+    rig.tool.click("cmdReadSensorID");
+    rig.port.inject(ReadBackReply(20));
+    rig.ctx().Timer7->start(1000);
+
+    const QString folder = rig.tool.folder();
+    rig.tool.dialogs.saveAnswers << folder + "/list";
+    rig.tool.click("cmdSaveSn");
+    QVERIFY(!rig.ctx().Timer7->isActive());
+    QByteArray expected = "20\r\n";
+    for (const QString& serial : rig.serials().ReadBackSerials())
+        if (!serial.isEmpty())
+            expected += '"' + serial.toLatin1() + "\"\r\n";
+    QCOMPARE(ReadFileBytes(folder + "/list.txt"), expected);
+    QCOMPARE(expected.count('\n'), 21);
+    QVERIFY(rig.tool.dialogs.messages.isEmpty());
+
+    QCOMPARE(rig.tool.dialogs.fileRequests.size(), 1);
+    const Dialogs::FileRequest first = rig.tool.dialogs.fileRequests.first();
+    QVERIFY(first.title.isEmpty());
+    QCOMPARE(first.folder, folder + "/txt/");
+    QVERIFY(first.fileName.isEmpty());
+    QCOMPARE(first.filter, QStringLiteral("txt (*.txt)"));
+    QVERIFY(first.confirmOverwrite);
+
+    // The next use of the shared dialog starts with the file chosen last;
+    // a cancel writes nothing and says nothing.
+    rig.tool.setText("TXTsensorID", "0");
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(rig.tool.dialogs.fileRequests.last().fileName, folder + "/list");
+    QCOMPARE(ReadFileBytes(folder + "/list.txt"), expected);
+    QVERIFY(rig.tool.dialogs.messages.isEmpty());
+
+    rig.tool.dialogs.saveAnswers << folder + "/list.txt";
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(ReadFileBytes(folder + "/list.txt"), QByteArray("0\r\n"));
+    QCOMPARE(rig.ctx().CommonDialogFileName, folder + "/list.txt");
+}
+
+void TestSerialNumbersWindow::saveAsksBeforeReplacingTheFileItAddsTxtTo()
+{
+    // The dialog asked about "list"; the file written is "list.txt", which
+    // holds another list already.
+    Rig rig;
+    const QString path = rig.tool.filePath("list.txt");
+    QVERIFY(WriteFileBytes(path, "1\r\n\"28 01 02 03 04 00 00 05\"\r\n"));
+    rig.tool.setText("TXTsensorID", "0");
+    rig.tool.dialogs.saveAnswers << rig.tool.filePath("list");
+    rig.tool.dialogs.confirmAnswers << false;
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(rig.tool.dialogs.messages.size(), 1);
+    QCOMPARE(rig.tool.dialogs.messages[0].buttons, Dialogs::Buttons::OkCancel);
+    QVERIFY(rig.tool.dialogs.messages[0].text.contains(QStringLiteral("list.txt")));
+    QCOMPARE(ReadFileBytes(path), QByteArray("1\r\n\"28 01 02 03 04 00 00 05\"\r\n"));
+
+    rig.tool.dialogs.saveAnswers << rig.tool.filePath("list");
+    rig.tool.dialogs.confirmAnswers << true;
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(ReadFileBytes(path), QByteArray("0\r\n"));
+}
+
+void TestSerialNumbersWindow::saveClipsAbove65AndSaysSo()
+{
+    Rig rig;
+    rig.tool.setText("TXTsensorID", "70");
+    rig.tool.click("cmdReadSensorID");
+    QCOMPARE(rig.transaction().ExpectedReplyLength, 565);
+    rig.port.inject(ReadBackReply(70));
+    QCOMPARE(rig.window().text().count(QStringLiteral("\r\n")), 72);
+
+    rig.tool.dialogs.saveAnswers << rig.tool.filePath("many.txt");
+    rig.tool.click("cmdSaveSn");
+    const QByteArray file = ReadFileBytes(rig.tool.filePath("many.txt"));
+    QVERIFY(file.startsWith("65\r\n\"28 01 11 22 33 00 00 01\"\r\n"));
+    QVERIFY(file.endsWith("\"28 41 11 22 33 00 00 41\"\r\n"));
+    QCOMPARE(file.count('\n'), 66);
+    QCOMPARE(rig.tool.dialogs.texts(), QStringList{SaveClippedMessage("70")});
+}
+
+void TestSerialNumbersWindow::saveRefusalsWriteNothing()
+{
+    Rig rig;
+    rig.tool.dialogs.saveAnswers = QStringList{rig.tool.filePath("list.txt")};
+    rig.tool.setText("TXTsensorID", "zwanzig");
+    rig.tool.click("cmdSaveSn");
+    QCOMPARE(rig.tool.dialogs.texts(), QStringList{BoxNotNumberMessage(QStringLiteral("读取总数"))});
+    QVERIFY(rig.tool.dialogs.fileRequests.isEmpty());
+    QVERIFY(!QFile::exists(rig.tool.filePath("list.txt")));
+}
+
+void TestSerialNumbersWindow::saveWritesANegativeCount()
+{
+    Rig rig;
+    rig.tool.dialogs.saveAnswers = QStringList{rig.tool.filePath("list.txt")};
+    rig.tool.setText("TXTsensorID", "-1");
+    rig.tool.click("cmdSaveSn");
+    QVERIFY2(rig.tool.dialogs.messages.isEmpty(), qPrintable(rig.tool.dialogs.texts().join('|')));
+    QCOMPARE(ReadFileBytes(rig.tool.filePath("list.txt")), QByteArray("-1\r\n"));
+}
+
+void TestSerialNumbersWindow::saveThatCannotWriteKeepsOldFile()
+{
+    Rig rig;
+    QDir(rig.tool.folder()).mkdir("kept");
+    const QString path = rig.tool.filePath("kept/list.txt");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("1\r\n\"28 01 02 03 04 00 00 05\"\r\n");
+    }
+    rig.tool.dialogs.saveAnswers << path;
+    {
+        ReadOnlyFolder readOnly(rig.tool.filePath("kept"));
+        rig.tool.click("cmdSaveSn");
+    }
+    QCOMPARE(ReadFileBytes(path), QByteArray("1\r\n\"28 01 02 03 04 00 00 05\"\r\n"));
+    QCOMPARE(rig.tool.dialogs.messages.size(), 1);
+    QVERIFY(rig.tool.dialogs.messages.first().text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
+}
+
+QTEST_MAIN(TestSerialNumbersWindow)
+#include "test_serialnumbers_window.moc"
