@@ -95,7 +95,7 @@ public:
         }
         m_tool.start();
         m_tool.window().show();
-        if (!m_tool.context().port->portOpen()) {
+        if (!m_tool.port()->portOpen()) {
             std::fprintf(stderr, "the tool did not open the simulator's port\n");
             return false;
         }

@@ -1,5 +1,7 @@
 #include "link/commport.h"
 
+#include "core/protocol/linetiming.h"
+
 #include <QRegularExpression>
 
 namespace kx {
@@ -53,7 +55,7 @@ void CommPort::OpenOnComm()
 
 QString CommPort::settings() const
 {
-    return QStringLiteral("%1,N,8,1").arg(m_baud);
+    return LineSettingsText(m_baud);
 }
 
 int CommPort::inBufferCount()

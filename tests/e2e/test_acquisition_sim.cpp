@@ -48,10 +48,10 @@ struct Line {
             return false;
         }
         tool.start();
-        return tool.context().port->portOpen();
+        return tool.port()->portOpen();
     }
-    QLineEdit* box(int group, int k) { return tool.context().grid->box(group, k); }
-    int sensors() { return tool.context().SensorsPerChannel(); }
+    QLineEdit* box(int group, int k) { return tool.grid()->box(group, k); }
+    int sensors() { return tool.sensors(); }
 
     // Every box of the group holds the channel's value, in black.
     bool holds(int group, int channel)
@@ -129,7 +129,7 @@ void TestAcquisitionSim::longRepliesAtLowBaudArriveWhole()
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
 
     line.tool.setText("txtChannel", "7");
-    line.tool.context().grid->blank(7);
+    line.tool.grid()->blank(7);
     line.tool.click("comDoOnce");
     QVERIFY(line.holds(7, 7));
 }

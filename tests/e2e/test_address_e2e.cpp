@@ -21,7 +21,7 @@ void TestAddressEndToEnd::readsTheAddressOfTheModuleOnTheLine()
     QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, {QStringLiteral("--module"), QStringLiteral("7")}, &error),
              qPrintable(error));
     tool.start();
-    QVERIFY(tool.context().port->portOpen());
+    QVERIFY(tool.port()->portOpen());
     tool.click("cmdReadAdd");
     for (const char* name : {"txtCurrentAdd", "txtStationID", "txtObjStationID", "txtSta"})
         QTRY_COMPARE_WITH_TIMEOUT(tool.box(name)->text(), QStringLiteral("7"), 10000);

@@ -64,11 +64,11 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     QString error;
     QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
     tool.start();
-    QVERIFY(tool.context().port->portOpen());
+    QVERIFY(tool.port()->portOpen());
     QDir(tool.folder()).mkpath(QStringLiteral("txt"));
-    ObservationText& window = tool.context().observation->text();
+    ObservationText& window = tool.observation()->text();
     int replies = 0;
-    QObject::connect(tool.context().transaction, &Transaction::replyHandled, [&] { ++replies; });
+    QObject::connect(tool.transaction(), &Transaction::replyHandled, [&] { ++replies; });
 
     // Read back the first 20 positions of channel 1 and save them.
     tool.setText("txtSta", "1");
@@ -99,7 +99,7 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     replies = 0;
     tool.click("cmdWriteAllSn");
     QTRY_COMPARE_WITH_TIMEOUT(tool.dialogs.texts(), QStringList{QStringLiteral("操作结束")}, kTimeoutMs);
-    QVERIFY(!tool.context().Timer5->isActive());
+    QVERIFY(!tool.Timer5()->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(replies, 20, kTimeoutMs);
     QCOMPARE(window.text().count(QStringLiteral("#位置 [成功]")), 20);
     QVERIFY(!window.text().contains(QStringLiteral("[失败]")));
@@ -119,7 +119,7 @@ void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
     QString error;
     QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
     tool.start();
-    QVERIFY(tool.context().port->portOpen());
+    QVERIFY(tool.port()->portOpen());
     const auto isWrite = [](const QByteArray& f) { return f.size() == 15 && f.at(1) == 0x22 && f.at(2) == 0x0C; };
     const auto writesLogged = [&] {
         const QList<QByteArray> requests = sim.requests();
@@ -146,7 +146,7 @@ void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
     tool.setText("txtTimer5", "abc");
     tool.click("cmdWriteAllSn");
     QCOMPARE(tool.dialogs.texts().size(), 1);
-    QVERIFY(!tool.context().Timer5->isActive());
+    QVERIFY(!tool.Timer5()->isActive());
 
     // A read-back of 60 positions keeps the line busy for several of the old
     // intervals; it completes undisturbed, and no write follows its request.
@@ -154,7 +154,7 @@ void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
     tool.setText("txtChnId", "1");
     tool.setText("TXTsensorID", "60");
     tool.click("cmdReadSensorID");
-    ObservationText& window = tool.context().observation->text();
+    ObservationText& window = tool.observation()->text();
     QTRY_COMPARE_WITH_TIMEOUT(ListedSerials(window.text()).size(), 60, kTimeoutMs);
     const QList<QByteArray> requests = sim.requests();
     QVERIFY(!requests.isEmpty());

@@ -59,10 +59,10 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     QString error;
     QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
     tool.start();
-    QVERIFY(tool.context().port->portOpen());
-    ObservationText& window = tool.context().observation->text();
+    QVERIFY(tool.port()->portOpen());
+    ObservationText& window = tool.observation()->text();
     int replies = 0;
-    QObject::connect(tool.context().transaction, &Transaction::replyHandled, [&] { ++replies; });
+    QObject::connect(tool.transaction(), &Transaction::replyHandled, [&] { ++replies; });
 
     // The search of channels 1 to 10 finds every sensor on a bus.
     tool.setText("txtSearchAdd", "1");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -44,14 +45,18 @@ public:
     ~PtyPeer() { hangUp(); }
 
     QString slavePath() const { return m_slavePath; }
-    void linkAs(const QString& folder, int n) const
+    // Both give false when they failed; the test checks them.
+    [[nodiscard]] bool linkAs(const QString& folder, int n) const
     {
         QDir(folder).mkpath(QStringLiteral("dev"));
         const QString link = QDir(folder).filePath(QStringLiteral("dev/COM%1").arg(n));
         QFile::remove(link);
-        QVERIFY(QFile::link(m_slavePath, link));
+        return QFile::link(m_slavePath, link);
     }
-    void send(const QByteArray& bytes) const { QCOMPARE(::write(m_master, bytes.constData(), bytes.size()), ssize_t(bytes.size())); }
+    [[nodiscard]] bool send(const QByteArray& bytes) const
+    {
+        return ::write(m_master, bytes.constData(), bytes.size()) == ssize_t(bytes.size());
+    }
     // The adapter is pulled out: the far end of the line is gone.
     void hangUp()
     {
@@ -85,58 +90,65 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
 {
     ToolFixture tool("1,1,40,1", "4,19200");
     PtyPeer peer;
-    peer.linkAs(tool.folder(), 4);
+    QVERIFY(peer.linkAs(tool.folder(), 4));
     tool.start();
-    ToolContext& ctx = tool.context();
-    QVERIFY(ctx.port->portOpen());
+    CommPort& port = *tool.port();
+    Transaction& transaction = *tool.transaction();
+    QVERIFY(port.portOpen());
     QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("已打开")));
 
     QList<QByteArray> decoded;
-    ctx.transaction->setDecoder(99, [&](const QByteArray& reply) {
+    transaction.setDecoder(99, [&](const QByteArray& reply) {
         decoded.append(reply);
         return true;
     });
-    ctx.transaction->PendingRequest = 99;
-    ctx.transaction->resetPort();
-    QVERIFY(ctx.transaction->send(ReadAddressFrame(), 7, 6));
+    transaction.PendingRequest = 99;
+    transaction.resetPort();
+    QVERIFY(transaction.send(ReadAddressFrame(), 7, 6));
     QTRY_COMPARE(peer.received, QByteArray::fromHex("FA2502000001 99FE"));
     QCOMPARE(tool.stateText(), QStringLiteral("等待响应中...(如果3秒内未响应，请检查命令或硬件！)"));
 
-    // The reply comes in two pieces; the event waits for the threshold.
-    peer.send(QByteArray::fromHex("FA2502"));
-    QTest::qWait(50);
+    // The reply comes in two pieces; the event waits for the threshold: the
+    // first piece is in the buffer and nothing has been decoded.
+    QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
+    QTRY_COMPARE(port.inBufferCount(), 3);
     QVERIFY(decoded.isEmpty());
-    peer.send(QByteArray::fromHex("070012340000"));
+    QVERIFY(peer.send(QByteArray::fromHex("070012340000")));
     QTRY_COMPARE(decoded.size(), 1);
     QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 1234"));
     QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 12 34"));
-    QCOMPARE(ctx.status->lights()->front(), Light::Green);
+    QCOMPARE(tool.status()->lights()->front(), Light::Green);
 }
 
 void TestSerialPortPty::peerGoneIsAnUnpluggedAdapter()
 {
     ToolFixture tool("1,1,40,1", "4,9600");
     auto peer = std::make_unique<PtyPeer>();
-    peer->linkAs(tool.folder(), 4);
+    QVERIFY(peer->linkAs(tool.folder(), 4));
     tool.start();
-    ToolContext& ctx = tool.context();
-    QVERIFY(ctx.port->portOpen());
+    CommPort& port = *tool.port();
+    QVERIFY(port.portOpen());
+    QSignalSpy lost(&port, &CommPort::portLost);
 
     peer->hangUp();
-    QTRY_VERIFY(!ctx.port->portOpen());
-    QVERIFY(!ctx.PortOpenFlag);
-    QCOMPARE(ctx.status->lights()->front(), Light::Red);
+    QTRY_VERIFY(!port.portOpen());
+    QVERIFY(!tool.portFlag());
+    QCOMPARE(tool.status()->lights()->front(), Light::Red);
     QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("连接中断")));
-    QTest::qWait(100); // no flood of errors, no crash
+    // The closed device is gone once pending events (its deletion among
+    // them) are handled: no flood of errors, one loss, no message.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 1);
     QVERIFY(tool.dialogs.messages.isEmpty());
 
     // The adapter is back (a new line behind the same COM4): opening works.
     peer = std::make_unique<PtyPeer>();
-    peer->linkAs(tool.folder(), 4);
+    QVERIFY(peer->linkAs(tool.folder(), 4));
     tool.click("cmdOpenComm");
-    QVERIFY(ctx.port->portOpen());
-    QVERIFY(ctx.PortOpenFlag);
-    QVERIFY(ctx.port->output(QByteArray("\x01", 1)));
+    QVERIFY(port.portOpen());
+    QVERIFY(tool.portFlag());
+    QVERIFY(port.output(QByteArray("\x01", 1)));
     QTRY_COMPARE(peer->received, QByteArray("\x01", 1));
 }
 

@@ -1,5 +1,8 @@
 #include "toolfixture.h"
 
+#include "ui/acquisition/acquisitioncontroller.h"
+#include "ui/serials/importcontroller.h"
+#include "ui/serials/serialfiledialog.h"
 #include "ui/shell/statusview.h"
 #include "link/eventwait.h"
 #include "testfiles.h"
@@ -37,6 +40,26 @@ kx::MainWindow& ToolFixture::start(kx::CommPort* port)
     return *m_window;
 }
 
+QTimer* ToolFixture::Timer2() const
+{
+    return m_window->acquisition()->Timer2();
+}
+
+QTimer* ToolFixture::Timer5() const
+{
+    return m_window->importer()->Timer5();
+}
+
+QTimer* ToolFixture::Timer7() const
+{
+    return m_window->acquisition()->Timer7();
+}
+
+QString ToolFixture::lastFileName() const
+{
+    return m_window->serialFileDialog().lastFileName();
+}
+
 QLineEdit* ToolFixture::box(const QString& name) const
 {
     auto* found = m_window->findChild<QLineEdit*>(name);
@@ -65,10 +88,10 @@ void ToolFixture::setText(const QString& name, const QString& text)
 
 QString ToolFixture::stateText() const
 {
-    return m_window->context().status->stateText();
+    return m_window->status().stateText();
 }
 
 QString ToolFixture::commandText() const
 {
-    return m_window->context().status->commandText();
+    return m_window->status().commandText();
 }

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // A program folder with settings files and a main window started in it.
 // Without a port of its own the window uses the real serial port, which finds
@@ -24,7 +25,21 @@ public:
     // Creates the window and runs the start-up sequence.
     kx::MainWindow& start(kx::CommPort* port = nullptr);
     kx::MainWindow& window() { return *m_window; }
-    kx::ToolContext& context() { return m_window->context(); }
+
+    // The window's parts, for tests that look inside.
+    kx::CommPort* port() const { return &m_window->port(); }
+    kx::Transaction* transaction() const { return &m_window->transaction(); }
+    kx::StatusView* status() const { return &m_window->status(); }
+    kx::DisplayGrid* grid() const { return &m_window->grid(); }
+    kx::ObservationWindow* observation() const { return &m_window->observation(); }
+    QTimer* Timer2() const;
+    QTimer* Timer5() const;
+    QTimer* Timer7() const;
+    bool& portFlag() { return m_window->portFlag().PortOpenFlag; }
+    const kx::CommSettings& comm() const { return m_window->commSettings(); }
+    int sensors() const { return m_window->moduleSettings().SensorsPerChannel; }
+    int channels() const { return m_window->moduleSettings().ChannelCount; }
+    QString lastFileName() const;
 
     QLineEdit* box(const QString& name) const;
     QPushButton* button(const QString& name) const;

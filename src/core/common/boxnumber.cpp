@@ -34,30 +34,31 @@ double ToWhole(double value, Rounding rounding)
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1;
 }
 
-std::optional<int> BoxWhole(const QString& text, Rounding rounding, int low, int high)
+Result<int> BoxWhole(const QString& text, Rounding rounding, int low, int high, const QString& boxName)
 {
     const std::optional<double> number = BoxNumber(text);
     if (!number)
-        return std::nullopt;
+        return Refuse(BoxRangeMessage(boxName, low, high));
     const double whole = ToWhole(*number, rounding);
     if (whole < low || whole > high)
-        return std::nullopt;
+        return Refuse(BoxRangeMessage(boxName, low, high));
     return static_cast<int>(whole);
 }
 
-std::optional<quint8> BoxByte(const QString& text, Rounding rounding)
+Result<quint8> BoxByte(const QString& text, Rounding rounding, const QString& boxName)
 {
-    const std::optional<int> value = BoxWhole(text, rounding, 0, 255);
+    const Result<int> value = BoxWhole(text, rounding, 0, 255, boxName);
     if (!value)
-        return std::nullopt;
+        return Refuse(value.refusal());
     return static_cast<quint8>(*value);
 }
 
-std::optional<int> BoxInterval(const QString& text)
+Result<int> BoxInterval(const QString& text, const QString& boxName)
 {
+    constexpr int kLongest = 65535;
     const std::optional<double> number = BoxNumber(text);
-    if (!number || *number != std::floor(*number) || *number < 0 || *number > 65535)
-        return std::nullopt;
+    if (!number || *number != std::floor(*number) || *number < 0 || *number > kLongest)
+        return Refuse(BoxRangeMessage(boxName, 0, kLongest, true));
     return static_cast<int>(*number);
 }
 

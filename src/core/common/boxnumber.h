@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/result.h"
+
 #include <QString>
 #include <optional>
 
@@ -7,6 +9,7 @@
 // exponent allowed); anything else is no number at all.
 namespace kx {
 
+// The number a box holds, or nothing when its text is no number.
 std::optional<double> BoxNumber(const QString& text);
 
 enum class Rounding {
@@ -16,14 +19,15 @@ enum class Rounding {
 
 double ToWhole(double value, Rounding rounding);
 
-// The box's number made whole and checked against [low, high].
-std::optional<int> BoxWhole(const QString& text, Rounding rounding, int low, int high);
+// The box's number made whole and checked against [low, high]; refused with
+// a message naming the box and the range.
+Result<int> BoxWhole(const QString& text, Rounding rounding, int low, int high, const QString& boxName);
 
 // The box's number made whole and checked to fit one byte (0 to 255).
-std::optional<quint8> BoxByte(const QString& text, Rounding rounding);
+Result<quint8> BoxByte(const QString& text, Rounding rounding, const QString& boxName);
 
 // An interval box: a whole number 0 to 65535, written without fraction.
-std::optional<int> BoxInterval(const QString& text);
+Result<int> BoxInterval(const QString& text, const QString& boxName);
 
 // A number written with at least two digits (1 -> "01", 160 -> "160", -3 -> "-03").
 QString TwoDigits(long long value);

@@ -15,10 +15,9 @@ QByteArray SixByteFrame(quint8 b0, quint8 b1, quint8 b2, quint8 b3, quint8 b4, q
 }
 } // namespace
 
-QByteArray TemperatureReadFrame(quint8 address, quint8 function, quint8 channel,
-                                quint8 start, quint8 count)
+QByteArray TemperatureReadFrame(const TemperatureRequest& request)
 {
-    return SixByteFrame(address, function, channel, start, 0, count);
+    return SixByteFrame(request.address, request.function, request.channel, request.start, 0, request.count);
 }
 
 QByteArray SearchFrame(quint8 address, quint8 firstChannel, quint8 channelCount)

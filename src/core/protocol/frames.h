@@ -7,9 +7,22 @@ namespace kx {
 
 using SerialBytes = std::array<quint8, 8>;
 
+// The family code of the one-wire temperature sensors: the first byte of
+// their serial numbers.
+constexpr quint8 kTemperatureFamily = 0x28;
+
+// A temperature read: which module, which function code, which channel,
+// the first register and how many.
+struct TemperatureRequest {
+    quint8 address = 0;
+    quint8 function = 0;
+    quint8 channel = 0;
+    quint8 start = 0;
+    quint8 count = 0;
+};
+
 // Read registers: address, function code, channel, start address, 0, count.
-QByteArray TemperatureReadFrame(quint8 address, quint8 function, quint8 channel,
-                                quint8 start, quint8 count);
+QByteArray TemperatureReadFrame(const TemperatureRequest& request);
 // Sensor search: address, 0x06, 0x0C, first channel, 0x01, channel count.
 QByteArray SearchFrame(quint8 address, quint8 firstChannel, quint8 channelCount);
 // Read back stored serial numbers: address, 0x22, 0x02, channel, 0x00, count.
@@ -22,8 +35,22 @@ QByteArray WriteSerialFrame(quint8 address, quint8 channel, quint8 position,
 // Read the device address through the wildcard address 250.
 QByteArray ReadAddressFrame();
 
-// Reply length of a read of `count` registers: address, function, byte count,
-// two bytes per register, CRC.
+// The length of each reply: address, function code, one byte the requests
+// use as they like, the data, CRC.
+// A read of `count` registers: a byte count, then two bytes per register.
 constexpr int RegisterReplyLength(int count) { return 2 * count + 5; }
+// A search of n channels: one count byte per channel.
+constexpr int SearchReplyLength(int channels) { return channels + 5; }
+// A read-back of `count` positions: eight bytes per serial number.
+constexpr int ReadBackReplyLength(int count) { return 8 * count + 5; }
+// A manual read-in: the eight bytes of the serial number read.
+constexpr int kManualReadReplyLength = 13;
+// A write: a status byte and the eight bytes written; the receive event
+// comes with 13 of them in.
+constexpr int kWriteReplyLength = 14;
+constexpr int kWriteThreshold = 13;
+// The address read: one register; the receive event comes with 6 bytes in.
+constexpr int kAddressReplyLength = 7;
+constexpr int kAddressThreshold = 6;
 
 } // namespace kx

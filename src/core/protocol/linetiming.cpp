@@ -5,7 +5,6 @@
 namespace kx {
 
 namespace {
-constexpr int kRequestBytes = 8;
 constexpr qint64 kBitsPerByte = 10; // start bit, 8 data bits, stop bit
 } // namespace
 
@@ -25,11 +24,16 @@ quint32 FrameGapMs(int baud)
     return std::max(kShortestGapMs, quint32((35 * 1000 + qint64(baud) - 1) / baud));
 }
 
-quint32 ReplyDeadlineMs(quint32 designedMs, int expectedReplyBytes, int baud)
+quint32 ReplyDeadlineMs(quint32 designedMs, int expectedReplyBytes, int baud, int requestBytes)
 {
     if (baud <= 0)
         return designedMs;
-    return std::max(designedMs, LineTimeMs(kRequestBytes + expectedReplyBytes, baud) + kModuleAnswerMs);
+    return std::max(designedMs, LineTimeMs(requestBytes + expectedReplyBytes, baud) + kModuleAnswerMs);
+}
+
+QString LineSettingsText(int baud)
+{
+    return QStringLiteral("%1,N,8,1").arg(baud);
 }
 
 } // namespace kx

@@ -1,8 +1,13 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 
-// Timing of the temperature reads and the single-channel cycle counter.
+// Timing on the line: 10 bits a byte (start bit, 8 data bits, no parity,
+// 1 stop bit), the frame gap, and how long a request waits for its reply.
 namespace kx {
+
+// The line settings text of the port: the baud rate followed by ",N,8,1".
+QString LineSettingsText(int baud);
 
 // The waits as designed: a single-channel read waits 200 ms for its reply,
 // the all-channel pass 300 ms for each channel's.
@@ -23,14 +28,9 @@ quint32 FrameGapMs(int baud);
 // rounded up.
 quint32 LineTimeMs(int bytes, int baud);
 
-// How long a read waits for its reply: the designed wait, or, when that is
-// shorter, the time the line needs for the 8-byte request and the expected
-// reply plus the module's answer time.
-quint32 ReplyDeadlineMs(quint32 designedMs, int expectedReplyBytes, int baud);
-
-// The cycle counter at a tick, before the tick counts: a counter past 65535
-// starts again at 0.
-constexpr qint64 kCounterLimit = 65535;
-constexpr qint64 CounterAtTick(qint64 shown) { return shown > kCounterLimit ? 0 : shown; }
+// How long a request waits for its reply: the designed wait, or, when that
+// is shorter, the time the line needs for the request and the expected reply
+// plus the module's answer time.
+quint32 ReplyDeadlineMs(quint32 designedMs, int expectedReplyBytes, int baud, int requestBytes = 8);
 
 } // namespace kx

@@ -9,7 +9,6 @@
 namespace kx {
 
 namespace {
-const QString kLineEnd = QStringLiteral("\r\n");
 constexpr int kGroupsToList = 7; // groups 0 to 6 are tested
 } // namespace
 
@@ -34,7 +33,7 @@ bool IsValidSerialEntry(const QStringList& groups)
         && !(groups.at(1) == zero && groups.at(2) == zero);
 }
 
-std::optional<std::array<QString, 8>> CheckWindowGroups(const QString& entry)
+std::optional<std::array<QString, 8>> EntryGroups(const QString& entry)
 {
     const QStringList groups = SerialGroups(entry);
     if (groups.size() < 8)
@@ -45,16 +44,26 @@ std::optional<std::array<QString, 8>> CheckWindowGroups(const QString& entry)
     return boxes;
 }
 
-ImportResult ImportSerialFile(const QString& content, ImportedList& list, ObservationText& window)
+Result<std::array<QString, 8>> CheckWindowGroups(const ImportedList& list, int k)
+{
+    const QString entry = list.entry(k);
+    if (const std::optional<std::array<QString, 8>> groups = EntryGroups(entry))
+        return *groups;
+    if (entry.isEmpty())
+        return Refuse(QStringLiteral("导入的序列号中没有第%1个，请先导入正确的序列号文件。").arg(k));
+    return Refuse(QStringLiteral("导入的第%1个序列号“%2”不足8组，无法写入，请检查。").arg(k).arg(entry));
+}
+
+Status ImportSerialFile(const QString& path, const QString& content, ImportedList& list, ObservationText& window)
 {
     SerialItemReader reader(content);
-    const SerialCount count = ReadSerialCount(reader);
-    if (!count.count)
-        return {ImportResult::Outcome::FileFault, count.fault};
+    const Result<int> count = ReadSerialCount(reader);
+    if (!count)
+        return Refuse(SerialFileFaultMessage(path, count.refusal()));
 
     window.clear();
     window.writeGutter(QStringLiteral(" ") + kLineEnd);
-    list.ImportedCount = *count.count;
+    list.ImportedCount = *count;
     for (QString& entry : list.ImportedSerials)
         entry.clear();
     window.setBaseBold(false);
@@ -62,20 +71,20 @@ ImportResult ImportSerialFile(const QString& content, ImportedList& list, Observ
 
     for (int k = 1; k <= list.ImportedCount; ++k) {
         if (k > kImportedSerialsMax)
-            return {ImportResult::Outcome::FormatFault, QString()};
+            return Refuse(ImportFormatMessage());
         const std::optional<QString> item = reader.next();
         if (!item)
-            return {ImportResult::Outcome::FormatFault, QString()};
+            return Refuse(ImportFormatMessage());
         list.ImportedSerials[static_cast<size_t>(k)] = *item;
         window.appendGutter(TwoDigits(k) + kLineEnd);
         const QStringList groups = SerialGroups(*item);
         if (groups.size() < kGroupsToList)
-            return {ImportResult::Outcome::FormatFault, QString()};
+            return Refuse(ImportFormatMessage());
         const QString mark = IsValidSerialEntry(groups) ? QString() : QStringLiteral(" [无效]");
         window.append(QLatin1Char('"') + *item + QLatin1Char('"') + mark + kLineEnd);
         window.formatRange(1, window.length() - 1, std::nullopt, kBlack);
     }
-    return {ImportResult::Outcome::Listed, QString()};
+    return {};
 }
 
 QString SerialFileText(const QByteArray& bytes)

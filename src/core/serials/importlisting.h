@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/result.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -35,27 +37,22 @@ QStringList SerialGroups(const QString& entry);
 // The entry must have at least seven groups.
 bool IsValidSerialEntry(const QStringList& groups);
 
-// The eight check-window texts of an entry (groups 0 to 7, blanks around
-// removed), or nothing when the entry has fewer than eight groups.
-std::optional<std::array<QString, 8>> CheckWindowGroups(const QString& entry);
-
-struct ImportResult {
-    enum class Outcome {
-        Listed,      // every stated entry read and listed
-        FormatFault, // stopped part-way: the format message
-        FileFault,   // the count could not be read: nothing was changed
-    };
-    Outcome outcome = Outcome::Listed;
-    QString fault; // for FileFault: what is wrong with the first item
-};
+// The eight check-window texts of entry k (groups 0 to 7, blanks around
+// removed); refused with a message naming the entry when the list has no
+// such entry or it has fewer than eight groups.
+Result<std::array<QString, 8>> CheckWindowGroups(const ImportedList& list, int k);
+// The same for an entry's text alone (no message).
+std::optional<std::array<QString, 8>> EntryGroups(const QString& entry);
 
 // Reads a serial-number file into the list and lists it in the observation
 // window: the header line with the count, one quoted line per entry (an
 // invalid one marked "[无效]"), the gutter numbering the entries from the
 // second line on. Entries the file does not reach are emptied, so nothing
-// of an earlier file is taken for this one. A file whose count cannot be
-// read changes neither the list nor the window.
-ImportResult ImportSerialFile(const QString& content, ImportedList& list, ObservationText& window);
+// of an earlier file is taken for this one. Refused with the message to
+// show: a file whose count cannot be read (named by `path`) changes neither
+// the list nor the window; a fault further on stops the import with the
+// format message, keeping what was read and listed until then.
+Status ImportSerialFile(const QString& path, const QString& content, ImportedList& list, ObservationText& window);
 
 // The file's bytes as characters, one for one.
 QString SerialFileText(const QByteArray& bytes);

@@ -24,6 +24,9 @@ constexpr Rgb kBlack = 0x000000;
 constexpr Rgb kBlue = 0x0000FF;
 constexpr Rgb kRed = 0xFF0000;
 
+// Every line of the window ends in CR LF.
+inline const QString kLineEnd = QStringLiteral("\r\n");
+
 class ObservationText : public QObject {
     Q_OBJECT
 public:

@@ -85,20 +85,20 @@ std::optional<QString> SerialItemReader::next()
     return value;
 }
 
-SerialCount ReadSerialCount(SerialItemReader& reader)
+Result<int> ReadSerialCount(SerialItemReader& reader)
 {
     const std::optional<QString> item = reader.next();
     if (!item || item->trimmed().isEmpty())
-        return {std::nullopt, QStringLiteral("缺少第一项：序列号个数")};
+        return Refuse(QStringLiteral("缺少第一项：序列号个数"));
     static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
     const QString text = item->trimmed();
     if (!whole.match(text).hasMatch())
-        return {std::nullopt, QStringLiteral("第一项“%1”不是序列号个数（应为整数）").arg(text)};
+        return Refuse(QStringLiteral("第一项“%1”不是序列号个数（应为整数）").arg(text));
     bool ok = false;
     const qlonglong count = text.toLongLong(&ok);
     if (!ok || count < std::numeric_limits<qint16>::min() || count > std::numeric_limits<qint16>::max())
-        return {std::nullopt, QStringLiteral("序列号个数%1超出-32768到32767的范围").arg(text)};
-    return {static_cast<int>(count), QString()};
+        return Refuse(QStringLiteral("序列号个数%1超出-32768到32767的范围").arg(text));
+    return static_cast<int>(count);
 }
 
 } // namespace kx

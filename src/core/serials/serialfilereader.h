@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/result.h"
+
 #include <QString>
 #include <optional>
 
@@ -35,11 +37,7 @@ private:
 };
 
 // The entry count of a file: its first item, a whole decimal number in the
-// 16-bit signed range. Gives the count, or a description of the fault.
-struct SerialCount {
-    std::optional<int> count;
-    QString fault;
-};
-SerialCount ReadSerialCount(SerialItemReader& reader);
+// 16-bit signed range; refused with a description of the fault.
+Result<int> ReadSerialCount(SerialItemReader& reader);
 
 } // namespace kx

@@ -1,14 +1,15 @@
 #include "core/serials/serialfilewriter.h"
 
+#include "core/common/boxnames.h"
 #include "core/common/boxnumber.h"
 
 namespace kx {
 
-std::optional<SerialSavePlan> PlanSerialSave(const QString& countBoxText)
+Result<SerialSavePlan> PlanSerialSave(const QString& countBoxText)
 {
     const std::optional<double> number = BoxNumber(countBoxText);
     if (!number)
-        return std::nullopt;
+        return Refuse(BoxNotNumberMessage(box::ReadCount()));
     const double countLine = ToWhole(*number, Rounding::Floor);
     const double lines = ToWhole(*number, Rounding::HalfEven);
     SerialSavePlan plan;

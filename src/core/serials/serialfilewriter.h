@@ -1,4 +1,5 @@
 #pragma once
+#include "core/common/result.h"
 #include "core/serials/serialnumberlistings.h"
 
 #include <QByteArray>
@@ -23,8 +24,8 @@ struct SerialSavePlan {
     bool clipped = false;
 };
 
-// Nothing when the box holds no number.
-std::optional<SerialSavePlan> PlanSerialSave(const QString& countBoxText);
+// Refused when the box holds no number.
+Result<SerialSavePlan> PlanSerialSave(const QString& countBoxText);
 
 // The file's bytes for the plan and the serial numbers kept.
 QByteArray SerialFileBytes(const SerialSavePlan& plan, const ReadBackTable& serials);

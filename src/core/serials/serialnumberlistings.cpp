@@ -9,8 +9,6 @@ namespace kx {
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
-
 // A whole number in plain decimal ("-0" never shows).
 QString PlainWhole(double whole)
 {

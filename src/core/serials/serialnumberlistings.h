@@ -1,5 +1,6 @@
 #pragma once
 #include "core/common/boxnumber.h"
+#include "core/protocol/frames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,6 @@ class ObservationText;
 constexpr int kReadBackEntries = 65;
 using ReadBackTable = std::array<QString, kReadBackEntries>;
 
-constexpr quint8 kTemperatureFamily = 0x28;
 
 // A box number as a listing header shows it: made whole, at least two
 // digits; a text that holds no number is shown as it stands.

@@ -1,5 +1,6 @@
 #include "core/serials/serialwrite.h"
 
+#include "core/common/boxnames.h"
 #include "core/common/boxnumber.h"
 #include "core/protocol/frames.h"
 #include "core/serials/observationtext.h"
@@ -10,8 +11,6 @@
 namespace kx {
 
 namespace {
-
-constexpr quint8 kFamilyTemperature = 0x28;
 
 // The box text of a position after a step: the plain decimal number.
 QString NumberText(double value)
@@ -62,36 +61,36 @@ std::optional<quint8> HexByte(const QString& text)
     return static_cast<quint8>(value);
 }
 
-WriteRequest BuildWriteRequest(const WriteBoxes& boxes)
+Result<QByteArray> BuildWriteRequest(const WriteBoxes& boxes)
 {
     const struct {
         const QString& text;
         QString name;
     } decimal[] = {
-        {boxes.address, QStringLiteral("地址")},
-        {boxes.channel, QStringLiteral("通道号")},
-        {boxes.position, QStringLiteral("传感器序号")},
+        {boxes.address, box::Address()},
+        {boxes.channel, box::Channel()},
+        {boxes.position, box::WritePosition()},
     };
     quint8 head[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<quint8> value = BoxByte(decimal[i].text, Rounding::Floor);
+        const Result<quint8> value = BoxByte(decimal[i].text, Rounding::Floor, decimal[i].name);
         if (!value)
-            return {QByteArray(), BoxRangeMessage(decimal[i].name, 0, 255)};
+            return Refuse(value.refusal());
         head[i] = *value;
     }
     SerialBytes serial{};
     for (int i = 0; i < 8; ++i) {
         const std::optional<quint8> value = HexByte(boxes.serial[static_cast<size_t>(i)]);
         if (!value)
-            return {QByteArray(), HexBoxMessage(i, boxes.serial[static_cast<size_t>(i)])};
+            return Refuse(HexBoxMessage(i, boxes.serial[static_cast<size_t>(i)]));
         serial[static_cast<size_t>(i)] = *value;
     }
-    return {WriteSerialFrame(head[0], head[1], head[2], serial), QString()};
+    return WriteSerialFrame(head[0], head[1], head[2], serial);
 }
 
 bool WriteSucceeded(const QByteArray& reply)
 {
-    return reply.size() >= 4 && static_cast<quint8>(reply.at(3)) == kFamilyTemperature;
+    return reply.size() >= 4 && static_cast<quint8>(reply.at(3)) == kTemperatureFamily;
 }
 
 QString WriteResultLine(const QString& channelText, const QString& positionText, bool success)
@@ -99,7 +98,7 @@ QString WriteResultLine(const QString& channelText, const QString& positionText,
     return QStringLiteral("导入到 ") + TwoDigitText(channelText) + QStringLiteral("通道 ")
         + TwoDigitText(positionText)
         + (success ? QStringLiteral("#位置 [成功]") : QStringLiteral("#位置 [失败]"))
-        + QStringLiteral("\r\n");
+        + kLineEnd;
 }
 
 void AppendWriteResult(ObservationText& window, const QString& channelText,

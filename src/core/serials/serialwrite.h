@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -25,11 +27,7 @@ struct WriteBoxes {
 
 // The 15-byte request, or the message naming the first box (in frame order)
 // that holds no byte. Address, channel and position are cut to whole numbers.
-struct WriteRequest {
-    QByteArray frame;
-    QString fault;
-};
-WriteRequest BuildWriteRequest(const WriteBoxes& boxes);
+Result<QByteArray> BuildWriteRequest(const WriteBoxes& boxes);
 
 // The module stored the serial number when byte 3 of its answer is the
 // family code 0x28; a shorter answer is a failure.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <functional>
 #include <optional>
 
@@ -164,10 +163,9 @@ QByteArray SettingsLine(const QVector<double>& wholeNumbers)
     return line + "\r\n";
 }
 
-ModuleSave CheckModuleSettings(const QString& address, const QString& channels,
-                               const QString& sensors, const QString& modules)
+Result<QByteArray> CheckModuleSettings(const QString& address, const QString& channels,
+                                       const QString& sensors, const QString& modules)
 {
-    ModuleSave save;
     const struct {
         const QString& text;
         const char* name;
@@ -178,56 +176,24 @@ ModuleSave CheckModuleSettings(const QString& address, const QString& channels,
         {modules, "模块总数"},
     };
     for (const auto& box : boxes) {
-        if (!BoxNumber(box.text)) {
-            save.messages.append(QStringLiteral("“%1”中的内容不是有效的数字，请检查后再保存")
-                                     .arg(QString::fromUtf8(box.name)));
-            return save;
-        }
+        if (!BoxNumber(box.text))
+            return Refuse(QStringLiteral("“%1”中的内容不是有效的数字，请检查后再保存").arg(QString::fromUtf8(box.name)));
     }
     const double c = *BoxNumber(channels);
     const double a = *BoxNumber(address);
     const double s = *BoxNumber(sensors);
     const double m = *BoxNumber(modules);
+    QStringList refusals;
     if (c < 1 || c > 10)
-        save.messages.append(QStringLiteral("模块通道数最大为1，最大为10，请检查后再保存"));
+        refusals.append(QStringLiteral("模块通道数最大为1，最大为10，请检查后再保存"));
     if (a < 1 || a > 250)
-        save.messages.append(QStringLiteral("设备地址最小值为1，最大为250，请检查后再保存"));
+        refusals.append(QStringLiteral("设备地址最小值为1，最大为250，请检查后再保存"));
     if (s < 1 || s > 160)
-        save.messages.append(QStringLiteral("一个通道最多接传感器数为160，最少为1，请检查后再保存"));
-    if (!save.messages.isEmpty())
-        return save;
-    save.line = SettingsLine({ToWhole(a, Rounding::Floor), ToWhole(c, Rounding::Floor),
-                              ToWhole(s, Rounding::Floor), ToWhole(m, Rounding::Floor)});
-    return save;
-}
-
-bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    // A full disk may show only at the flush; commit() alone would then
-    // rename a cut-off file over the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString SettingsWriteFailedMessage(const QString& path, const QString& reason)
-{
-    return QStringLiteral("无法保存文件“%1”：%2\n原有文件未被改动。").arg(QDir::toNativeSeparators(path), reason);
+        refusals.append(QStringLiteral("一个通道最多接传感器数为160，最少为1，请检查后再保存"));
+    if (!refusals.isEmpty())
+        return Refuse(refusals);
+    return SettingsLine({ToWhole(a, Rounding::Floor), ToWhole(c, Rounding::Floor), ToWhole(s, Rounding::Floor),
+                         ToWhole(m, Rounding::Floor)});
 }
 
 } // namespace kx

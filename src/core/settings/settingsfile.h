@@ -1,4 +1,6 @@
 #pragma once
+#include "core/common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -55,21 +57,9 @@ QString SettingsLoadMessage(const QString& fileName, const QString& reason,
 QByteArray SettingsLine(const QVector<double>& wholeNumbers);
 
 // The module-settings save: the four box texts checked as the save checks
-// them. `messages` are shown in order; `line` is what ModSet.set receives,
-// absent when nothing may be written.
-struct ModuleSave {
-    QStringList messages;
-    std::optional<QByteArray> line;
-};
-ModuleSave CheckModuleSettings(const QString& address, const QString& channels,
-                               const QString& sensors, const QString& modules);
-
-// Writes the bytes to a temporary file beside `path` and renames it over the
-// old file, so a failed write leaves the old file whole. On failure returns
-// false and a reason fit for the operator.
-bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* reason);
-
-// The message for a settings file that could not be written.
-QString SettingsWriteFailedMessage(const QString& path, const QString& reason);
+// them. Gives the line ModSet.set receives, or the refusal whose reasons are
+// shown in order (one message box each) when nothing may be written.
+Result<QByteArray> CheckModuleSettings(const QString& address, const QString& channels,
+                                       const QString& sensors, const QString& modules);
 
 } // namespace kx

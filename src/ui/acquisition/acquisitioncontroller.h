@@ -1,6 +1,9 @@
 #pragma once
-#include "ui/acquisition/acquisitionpage.h"
 #include "core/common/boxnumber.h"
+#include "core/protocol/frames.h"
+#include "link/linerules.h"
+#include "ui/acquisition/acquisitionpage.h"
+#include "ui/acquisition/temperaturecycles.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,16 +13,32 @@ class QTimer;
 
 namespace kx {
 
-struct ToolContext;
+struct ModuleSettings;
+
+class CommPort;
+class Dialogs;
+class StatusView;
+class Transaction;
+struct PortFlag;
+
+// What the temperature readers use besides their page.
+struct AcquisitionLinks {
+    CommPort& port;
+    Transaction& transaction;
+    StatusView& status;
+    Dialogs& dialogs;
+    const PortFlag& portFlag;
+    const ModuleSettings& module; // ChannelCount: channels of a pass; SensorsPerChannel: values per group
+};
 
 // The temperature readers: the single-channel read and its cycle (Timer2),
 // the all-channel pass and its cycle (Timer7), and the decoder DoData that
 // both feed. Starting either cycle stops the other; every pass stops the
 // single-channel cycle.
-class AcquisitionController : public QObject {
+class AcquisitionController : public QObject, public TemperatureCycles {
     Q_OBJECT
 public:
-    AcquisitionController(ToolContext& context, const AcquisitionUi& ui, QObject* parent = nullptr);
+    AcquisitionController(const AcquisitionLinks& links, const AcquisitionUi& ui, QObject* parent = nullptr);
 
     // Single-channel reading (Frame11).
     void comDoOnceClick();   // read once
@@ -28,7 +47,7 @@ public:
     void Timer2Tick();
     // Sends one temperature read request and waits for its reply, which the
     // receive handler decodes.
-    void ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5);
+    void ReadModule(const TemperatureRequest& request);
 
     // All-channel reading (Frame18).
     void cmdOnceDo1Click(); // one pass
@@ -40,41 +59,44 @@ public:
     // group Sno (1 to 10), at most MaxLength of them.
     void DoData(const QByteArray& inx, int Sno, int MaxLength);
 
+    void stopCycles() override;
+    void paintFirstGroupRed() override;
+
+    QTimer* Timer2() const { return m_timer2; }
+    QTimer* Timer7() const { return m_timer7; }
     bool singleReadWaiting() const { return m_singleReads > 0; }
     bool passRunning() const { return m_passes > 0; }
 
-    // The request values as last read from the inputs; ReqChannel also
+    // The request values as last read from the inputs; the channel also
     // counts the channels of a pass.
-    quint8 ReqStationID = 0;
-    quint8 ReqFunID = 0;
-    quint8 ReqStartID = 0;
-    quint8 ReqDataLength = 0;
-    quint8 ReqChannel = 0;
+    TemperatureRequest Req;
 
 private:
-    // Reads the request inputs into the Req fields (txtChannel only when
-    // asked). Gives the refusal message of the first box that holds no
-    // byte, or an empty text.
-    QString readRequest(Rounding rounding, bool withChannel);
-    // The refusal message for a cycle interval box that is no whole number
-    // 0 to 65535, or an empty text; the interval in `ms`.
-    QString readInterval(const QLineEdit* box, int* ms) const;
+    // The request from the inputs (txtChannel only when asked; otherwise
+    // the channel of Req stays), each box made whole as `rounding` says.
+    Result<TemperatureRequest> readRequest(Rounding rounding, bool withChannel) const;
     // Starts a cycle timer with the interval of its box once the interval
     // and the request inputs are sound; otherwise the message, and the
     // cycle does not run.
     void startCycle(QTimer* cycle, const QLineEdit* intervalBox, Rounding rounding, bool withChannel);
+    // A refusal while a cycle runs: the cycle stops first (the message box
+    // runs the event loop, and the cycle must not tick into it), then the
+    // message.
+    void refuse(QTimer* cycle, const QString& message);
 
     // One pass over all channels; a cycle tick stops its cycle when a box
     // refuses the pass.
     void runPass(bool cycleTick);
     // One channel of the pass; false when the program is closing.
     bool readChannel(quint8 channel);
-    void waitForQuietLine(quint32 quietMs);
 
     void decodeSingleReply(const QByteArray& reply);
 
-    ToolContext& m_ctx;
+    AcquisitionLinks m_links;
     AcquisitionUi m_ui;
+    LineRules m_lineRules;
+    QTimer* m_timer2;
+    QTimer* m_timer7;
     // Counts every request the readers send, so a wait knows whether the
     // request it waits for is still the last one.
     quint64 m_requestSerial = 0;

@@ -8,7 +8,8 @@ class QLineEdit;
 
 namespace kx {
 
-struct ToolContext;
+class RequestPreamble;
+class Transaction;
 
 // The boxes the device-address read fills besides txtCurrentAdd.
 struct AddressTargets {
@@ -22,8 +23,8 @@ struct AddressTargets {
 class AddressController : public QObject {
     Q_OBJECT
 public:
-    AddressController(ToolContext& context, const AddressUi& ui, const AddressTargets& targets,
-                      QObject* parent = nullptr);
+    AddressController(RequestPreamble& preamble, Transaction& transaction, const AddressUi& ui,
+                      const AddressTargets& targets, QObject* parent = nullptr);
 
     // Click of cmdReadAdd: the read-address request through the wildcard address.
     void ReadAddress();
@@ -31,7 +32,8 @@ public:
 private:
     bool decodeAddress(const QByteArray& reply);
 
-    ToolContext& m_ctx;
+    RequestPreamble& m_preamble;
+    Transaction& m_transaction;
     AddressUi m_ui;
     AddressTargets m_targets;
 };

@@ -6,14 +6,31 @@
 
 namespace kx {
 
-struct ToolContext;
+struct ModuleSettings;
+
+class LinkView;
 class ObservationText;
+class RequestPreamble;
+class SerialFileDialog;
+class TemperatureCycles;
+class Transaction;
+
+// What the search, read-back, save and manual read-in use besides their page.
+struct SerialNumberLinks {
+    RequestPreamble& preamble;
+    TemperatureCycles& cycles;
+    Transaction& transaction;
+    LinkView& status;
+    ObservationText& window;
+    SerialFileDialog& fileDialog;
+    const ModuleSettings& module; // SensorsPerChannel: positions per channel
+};
 
 // Search, read-back, save and manual read-in of sensor serial numbers.
 class SerialNumberController : public QObject {
     Q_OBJECT
 public:
-    SerialNumberController(ToolContext& context, const SerialsUi& ui, QObject* parent = nullptr);
+    SerialNumberController(const SerialNumberLinks& links, const SerialsUi& ui, QObject* parent = nullptr);
 
     // Builds and sends the read-back request from the boxes of Frame13; the
     // caller has set PendingRequest to 3.
@@ -32,9 +49,7 @@ private:
     bool decodeReadBack(const QByteArray& reply);
     bool decodeManualRead(const QByteArray& reply);
 
-    ObservationText& window();
-
-    ToolContext& m_ctx;
+    SerialNumberLinks m_links;
     SerialsUi m_ui;
     ReadBackTable m_readBackSerials;
     int m_searchFirstChannel = 0;   // the first channel the last search asked for

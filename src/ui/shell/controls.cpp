@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 
 namespace kx {
@@ -122,6 +123,21 @@ QColor TextColor(const QLineEdit* box)
 QString ArrayName(const QString& array, int index)
 {
     return QStringLiteral("%1(%2)").arg(array).arg(index);
+}
+
+QTimer* MakeTimer(QObject* parent, const QString& name)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(name);
+    return timer;
+}
+
+void SetTimerInterval(QTimer* timer, int ms)
+{
+    if (ms > 0)
+        timer->start(ms);
+    else
+        timer->stop();
 }
 
 } // namespace kx

@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QObject;
+class QTimer;
 class QWidget;
 
 // Controls are placed in twips (1/1440 inch), converted to pixels at the
@@ -45,5 +47,12 @@ QColor TextColor(const QLineEdit* box);
 
 // The name of element `index` of a control array: "txtValue1(12)".
 QString ArrayName(const QString& array, int index);
+
+// A timer of the window, by its designed name; stopped.
+QTimer* MakeTimer(QObject* parent, const QString& name);
+
+// Sets a timer's interval in milliseconds; like the window's designed
+// timers, it does not fire at all with an interval of 0.
+void SetTimerInterval(QTimer* timer, int ms);
 
 } // namespace kx

@@ -1,5 +1,7 @@
 #include "ui/shell/dialogs.h"
 
+#include "ui/shell/texts.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,6 +19,11 @@ QString StartPath(const Dialogs::FileRequest& request)
     return QDir(request.folder).filePath(request.fileName);
 }
 } // namespace
+
+void Dialogs::tell(const QString& text)
+{
+    message(text, AppTitle());
+}
 
 void WidgetDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {

@@ -28,6 +28,9 @@ public:
     // The chosen file, or an empty text when the operator cancelled.
     virtual QString saveFileName(const FileRequest& request) = 0;
     virtual QString openFileName(const FileRequest& request) = 0;
+
+    // A message box with an OK button and the application title.
+    void tell(const QString& text);
 };
 
 class WidgetDialogs : public Dialogs {

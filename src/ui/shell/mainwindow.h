@@ -1,9 +1,10 @@
 #pragma once
+#include "core/settings/settingsfile.h"
 #include "ui/acquisition/acquisitionpage.h"
-#include "ui/settings/settingspage.h"
-#include "ui/shell/toolcontext.h"
 #include "ui/config/addressframe.h"
 #include "ui/serials/serialspage.h"
+#include "ui/settings/settingspage.h"
+#include "ui/shell/portflag.h"
 
 #include <QWidget>
 #include <memory>
@@ -16,22 +17,26 @@ class CommPort;
 class Dialogs;
 class DisplayGrid;
 class ImportController;
+class ModuleSettingsController;
 class ObservationWindow;
 class PortController;
+class RequestPreamble;
+class SerialFileDialog;
 class SerialNumberController;
 class StatusView;
 class TabControl;
 class Transaction;
 
 // frmMain: the one window. It owns all state, builds the four pages and the
-// status frame, and runs the start-up sequence.
+// status frame, hands each controller what it uses, and runs the start-up
+// sequence.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString programFolder;  // where the settings files and dev/COMn are
-        CommPort* port = nullptr;      // nullptr: the real serial port; else not owned
-        Dialogs* dialogs = nullptr;    // nullptr: real message boxes; else not owned
+        QString programFolder;      // where the settings files and dev/COMn are
+        CommPort* port = nullptr;   // nullptr: the real serial port; else not owned
+        Dialogs* dialogs = nullptr; // nullptr: real message boxes; else not owned
     };
 
     explicit MainWindow(const Options& options, QWidget* parent = nullptr);
@@ -41,45 +46,60 @@ public:
     // display grid, the port start-up. Runs once, before the window is shown.
     void StartUp();
 
-    // cmdSaveSet: checks the module settings and writes ModSet.set.
-    void SaveModuleSettings();
-
-    ToolContext& context() { return m_ctx; }
     TabControl* tabs() const { return m_tabs; }
-    const AcquisitionUi& acquisitionUi() const { return m_acquisitionUi; }
-    const SerialsUi& serialsUi() const { return m_serialsUi; }
-    const SettingsUi& settingsUi() const { return m_settingsUi; }
-    const AddressUi& addressUi() const { return m_addressUi; }
-    PortController* portController() const { return m_portController; }
-    AcquisitionController* acquisition() const { return m_acquisition; }
-    SerialNumberController* serialNumbers() const { return m_serialNumbers; }
-    ImportController* importer() const { return m_import; }
-    AddressController* address() const { return m_address; }
+    const CommSettings& commSettings() const { return m_comm; }
+    const ModuleSettings& moduleSettings() const { return m_module; }
+    PortFlag& portFlag() { return m_portFlag; }
+    CommPort& port() const { return *m_port; }
+    Transaction& transaction() const { return *m_transaction; }
+    StatusView& status() const { return *m_status; }
+    DisplayGrid& grid() const { return *m_grid; }
+    ObservationWindow& observation() const { return *m_observation; }
+    SerialFileDialog& serialFileDialog() const { return *m_fileDialog; }
+    PortController* portController() const { return m_portController.get(); }
+    AcquisitionController* acquisition() const { return m_acquisition.get(); }
+    SerialNumberController* serialNumbers() const { return m_serialNumbers.get(); }
+    ImportController* importer() const { return m_import.get(); }
+    AddressController* address() const { return m_address.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildPages();
+    void createControllers();
     void loadSettings();
     void showStartValues();
 
-    ToolContext m_ctx;
+    QString m_settingsFolder;
+    CommSettings m_comm;     // PortNumber, BaudRate
+    ModuleSettings m_module; // start-up values; ChannelCount and SensorsPerChannel stay for the run
+    PortFlag m_portFlag;
     std::unique_ptr<CommPort> m_ownPort;
+    CommPort* m_port = nullptr;
     std::unique_ptr<Dialogs> m_ownDialogs;
-    std::unique_ptr<StatusView> m_status;
-    std::unique_ptr<Transaction> m_transaction;
-    std::unique_ptr<DisplayGrid> m_grid;
+    Dialogs* m_dialogs = nullptr;
+
     TabControl* m_tabs = nullptr;
     AcquisitionUi m_acquisitionUi;
     SerialsUi m_serialsUi;
     SettingsUi m_settingsUi;
     AddressUi m_addressUi;
-    ObservationWindow* m_observation = nullptr;
-    PortController* m_portController = nullptr;
-    AcquisitionController* m_acquisition = nullptr;
-    SerialNumberController* m_serialNumbers = nullptr;
-    ImportController* m_import = nullptr;
-    AddressController* m_address = nullptr;
+
+    // Declared in the order they depend on each other: each is destroyed
+    // before what it uses.
+    std::unique_ptr<DisplayGrid> m_grid;
+    std::unique_ptr<StatusView> m_status;
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<ObservationWindow> m_observation;
+    std::unique_ptr<SerialFileDialog> m_fileDialog;
+    std::unique_ptr<AcquisitionController> m_acquisition;
+    std::unique_ptr<RequestPreamble> m_preamble;
+    std::unique_ptr<PortController> m_portController;
+    std::unique_ptr<SerialNumberController> m_serialNumbers;
+    std::unique_ptr<ImportController> m_import;
+    std::unique_ptr<AddressController> m_address;
+    std::unique_ptr<ModuleSettingsController> m_moduleSettings;
 };
 
 } // namespace kx

@@ -1,4 +1,5 @@
 #include "core/acquisition/temperaturedecode.h"
+#include "core/acquisition/cyclecounter.h"
 #include "core/protocol/linetiming.h"
 #include "core/protocol/crc16.h"
 #include "core/protocol/frames.h"

@@ -72,10 +72,15 @@ void TestBoxNumber::byteConversion()
     QFETCH(QString, text);
     QFETCH(int, floorByte);
     QFETCH(int, evenByte);
-    const auto f = BoxByte(text, Rounding::Floor);
-    const auto e = BoxByte(text, Rounding::HalfEven);
+    const auto f = BoxByte(text, Rounding::Floor, QStringLiteral("通道号"));
+    const auto e = BoxByte(text, Rounding::HalfEven, QStringLiteral("通道号"));
     QCOMPARE(f ? int(*f) : -1, floorByte);
     QCOMPARE(e ? int(*e) : -1, evenByte);
+    // A refusal names the box and the range it accepts.
+    for (const auto& r : {f, e}) {
+        if (!r)
+            QCOMPARE(r.refusal(), BoxRangeMessage(QStringLiteral("通道号"), 0, 255));
+    }
 }
 
 void TestBoxNumber::interval_data()
@@ -95,8 +100,10 @@ void TestBoxNumber::interval()
 {
     QFETCH(QString, text);
     QFETCH(int, ms);
-    const auto value = BoxInterval(text);
+    const auto value = BoxInterval(text, QStringLiteral("定时时长"));
     QCOMPARE(value ? *value : -1, ms);
+    if (!value)
+        QCOMPARE(value.refusal(), BoxRangeMessage(QStringLiteral("定时时长"), 0, 65535, true));
 }
 
 void TestBoxNumber::twoDigits()

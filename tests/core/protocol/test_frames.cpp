@@ -95,7 +95,7 @@ void TestFrames::requestFrames_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("temperature read, 40 registers")
-        << TemperatureReadFrame(2, 3, 4, 1, 40) << Hex("02 03 04 01 00 28 15 17");
+        << TemperatureReadFrame({/*address*/ 2, /*function*/ 3, /*channel*/ 4, /*start*/ 1, /*count*/ 40}) << Hex("02 03 04 01 00 28 15 17");
     QTest::newRow("search one channel") << SearchFrame(1, 1, 1) << Hex("01 06 0C 01 01 01 1B 0A");
     QTest::newRow("search ten channels") << SearchFrame(1, 1, 10) << Hex("01 06 0C 01 01 0A 5A CD");
     QTest::newRow("read back 20") << ReadBackFrame(1, 1, 20) << WithCrc(Hex("01 22 02 01 00 14"));

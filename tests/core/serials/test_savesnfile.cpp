@@ -58,7 +58,7 @@ void TestSaveSnFile::fileBytes()
     QFETCH(QString, countBox);
     QFETCH(int, filled);
     QFETCH(QByteArray, bytes);
-    const std::optional<SerialSavePlan> plan = PlanSerialSave(countBox);
+    const Result<SerialSavePlan> plan = PlanSerialSave(countBox);
     QVERIFY(plan);
     QCOMPARE(SerialFileBytes(*plan, Filled(filled)), bytes);
 }
@@ -95,8 +95,8 @@ void TestSaveSnFile::plan()
     QFETCH(double, countLine);
     QFETCH(int, lines);
     QFETCH(bool, clipped);
-    const std::optional<SerialSavePlan> plan = PlanSerialSave(countBox);
-    QCOMPARE(plan.has_value(), accepted);
+    const Result<SerialSavePlan> plan = PlanSerialSave(countBox);
+    QCOMPARE(plan.ok(), accepted);
     if (!plan)
         return;
     QCOMPARE(plan->countLine, countLine);
@@ -138,11 +138,12 @@ void TestSaveSnFile::importReadsTheFileBack()
     QFETCH(QString, countBox);
     QFETCH(int, entries);
     const ReadBackTable table = Filled(kReadBackEntries);
-    const std::optional<SerialSavePlan> plan = PlanSerialSave(countBox);
+    const Result<SerialSavePlan> plan = PlanSerialSave(countBox);
     QVERIFY(plan);
     SerialItemReader reader(QString::fromLatin1(SerialFileBytes(*plan, table)));
-    const SerialCount count = ReadSerialCount(reader);
-    QCOMPARE(count.count, std::optional<int>(entries));
+    const Result<int> count = ReadSerialCount(reader);
+    QVERIFY(count);
+    QCOMPARE(*count, entries);
     for (int k = 0; k < entries; ++k)
         QCOMPARE(reader.next(), std::optional<QString>(table[size_t(k)]));
 }

@@ -45,6 +45,7 @@ QString Gutter(int entries)
 }
 
 const QString kValid = QStringLiteral("28 FF 12 34 56 00 00 AB");
+const QString kPath = QStringLiteral("/x/list.txt");
 
 } // namespace
 
@@ -120,12 +121,13 @@ void TestSerialFile::count()
     QFETCH(QString, content);
     QFETCH(int, count);
     SerialItemReader reader(content);
-    const SerialCount read = ReadSerialCount(reader);
+    const Result<int> read = ReadSerialCount(reader);
     if (count == -99999) {
-        QVERIFY(!read.count);
-        QVERIFY(!read.fault.isEmpty());
+        QVERIFY(!read);
+        QVERIFY(!read.refusal().isEmpty());
     } else {
-        QCOMPARE(read.count, std::optional<int>(count));
+        QVERIFY(read);
+        QCOMPARE(*read, count);
     }
 }
 
@@ -158,8 +160,8 @@ void TestSerialFile::listsASavedFile()
     window.writeText(QStringLiteral("old"));
     const QStringList serials{kValid, QStringLiteral("28 00 00 12 34 00 00 AB"),
                               QStringLiteral("28 ff 12 34 56 00 00 ab")};
-    const ImportResult result = ImportSerialFile(SavedFile(serials), list, window);
-    QCOMPARE(result.outcome, ImportResult::Outcome::Listed);
+    const Status result = ImportSerialFile(kPath, SavedFile(serials), list, window);
+    QVERIFY(result);
     QCOMPARE(list.ImportedCount, 3);
     QCOMPARE(window.text(), QStringLiteral("本次共导入3个序列号\r\n"
                                            "\"28 FF 12 34 56 00 00 AB\"\r\n"
@@ -182,7 +184,7 @@ void TestSerialFile::readsBackWhatTheSaveWrites()
         serials.append(Serial(k * 37));
     ImportedList list;
     ObservationText window;
-    QCOMPARE(ImportSerialFile(SavedFile(serials), list, window).outcome, ImportResult::Outcome::Listed);
+    QVERIFY(ImportSerialFile(kPath, SavedFile(serials), list, window));
     QCOMPARE(list.ImportedCount, 20);
     for (int k = 1; k <= 20; ++k)
         QCOMPARE(list.entry(k), serials.at(k - 1));
@@ -217,8 +219,8 @@ void TestSerialFile::stopsWithFormatFault()
     QFETCH(int, gutterNumbers);
     ImportedList list;
     ObservationText window;
-    const ImportResult result = ImportSerialFile(content, list, window);
-    QCOMPARE(result.outcome, ImportResult::Outcome::FormatFault);
+    const Status result = ImportSerialFile(kPath, content, list, window);
+    QCOMPARE(result.refusal(), ImportFormatMessage());
     QCOMPARE(list.ImportedCount, importedCount);
     // The window keeps what was listed up to the fault.
     QCOMPARE(window.text().count(QStringLiteral("\r\n")), 1 + entriesListed);
@@ -230,14 +232,13 @@ void TestSerialFile::countZeroListsOnlyTheHeader()
     ImportedList list;
     list.ImportedSerials[1] = kValid; // from an earlier import
     ObservationText window;
-    QCOMPARE(ImportSerialFile(QStringLiteral("0\r\n\"28 FF 12 34 56 00 00 AB\"\r\n"), list, window).outcome,
-             ImportResult::Outcome::Listed);
+    QVERIFY(ImportSerialFile(kPath, QStringLiteral("0\r\n\"28 FF 12 34 56 00 00 AB\"\r\n"), list, window));
     QCOMPARE(list.ImportedCount, 0);
     QCOMPARE(window.text(), QStringLiteral("本次共导入0个序列号\r\n"));
     QCOMPARE(window.gutterText(), Gutter(0));
     // Nothing of the earlier list is left to be taken for this file's entry 1.
     QVERIFY(list.entry(1).isEmpty());
-    QVERIFY(!CheckWindowGroups(list.entry(1)));
+    QVERIFY(!CheckWindowGroups(list, 1));
 }
 
 void TestSerialFile::unreadableCountChangesNothing()
@@ -249,9 +250,10 @@ void TestSerialFile::unreadableCountChangesNothing()
     window.writeText(QStringLiteral("listing\r\n"));
     window.writeGutter(QStringLiteral("01\r\n"));
     for (const QString& content : {QString(), QStringLiteral("abc\r\n\"x\""), QStringLiteral("40000\r\n")}) {
-        const ImportResult result = ImportSerialFile(content, list, window);
-        QCOMPARE(result.outcome, ImportResult::Outcome::FileFault);
-        QVERIFY(!result.fault.isEmpty());
+        const Status result = ImportSerialFile(kPath, content, list, window);
+        QVERIFY(!result);
+        QVERIFY(result.refusal().startsWith(SerialFileFaultMessage(kPath, QString())));
+        QVERIFY(result.refusal() != SerialFileFaultMessage(kPath, QString()));
         QCOMPARE(list.ImportedCount, 2);
         QCOMPARE(list.entry(1), kValid);
         QCOMPARE(window.text(), QStringLiteral("listing\r\n"));
@@ -263,18 +265,18 @@ void TestSerialFile::unreadableCountChangesNothing()
 
 void TestSerialFile::checkWindowGroups()
 {
-    const auto groups = CheckWindowGroups(kValid);
+    const auto groups = EntryGroups(kValid);
     QVERIFY(groups);
     QCOMPARE(groups->at(0), QStringLiteral("28"));
     QCOMPARE(groups->at(7), QStringLiteral("AB"));
     // Two blanks: an empty group, and the later ones shift by one.
-    const auto shifted = CheckWindowGroups(QStringLiteral("28  FF 12 34 56 00 00 AB"));
+    const auto shifted = EntryGroups(QStringLiteral("28  FF 12 34 56 00 00 AB"));
     QVERIFY(shifted);
     QCOMPARE(shifted->at(1), QString());
     QCOMPARE(shifted->at(2), QStringLiteral("FF"));
     QCOMPARE(shifted->at(7), QStringLiteral("00"));
-    QVERIFY(!CheckWindowGroups(QStringLiteral("28 FF 12 34 56 00 00")));
-    QVERIFY(!CheckWindowGroups(QString()));
+    QVERIFY(!EntryGroups(QStringLiteral("28 FF 12 34 56 00 00")));
+    QVERIFY(!EntryGroups(QString()));
 }
 
 QTEST_GUILESS_MAIN(TestSerialFile)

@@ -95,9 +95,9 @@ void TestWrite::hexByte()
 
 void TestWrite::exampleFrame()
 {
-    const WriteRequest request = BuildWriteRequest(ExampleBoxes());
-    QVERIFY(request.fault.isEmpty());
-    QCOMPARE(request.frame, Hex("01 22 0C 01 01 28 FF 12 34 56 00 00 AB F4 27"));
+    const Result<QByteArray> request = BuildWriteRequest(ExampleBoxes());
+    QVERIFY(request);
+    QCOMPARE(*request, Hex("01 22 0C 01 01 28 FF 12 34 56 00 00 AB F4 27"));
 }
 
 void TestWrite::boxesAreCutAndChecked_data()
@@ -127,14 +127,14 @@ void TestWrite::boxesAreCutAndChecked()
         *target[box] = text;
     else
         boxes.serial[static_cast<size_t>(box - 3)] = text;
-    const WriteRequest request = BuildWriteRequest(boxes);
+    const Result<QByteArray> request = BuildWriteRequest(boxes);
     if (frameStart.isEmpty()) {
-        QVERIFY(request.frame.isEmpty());
-        QVERIFY2(request.fault.contains(named), qPrintable(request.fault));
+        QVERIFY(!request);
+        QVERIFY2(request.refusal().contains(named), qPrintable(request.refusal()));
     } else {
-        QVERIFY(request.fault.isEmpty());
-        QCOMPARE(request.frame.size(), 15);
-        QCOMPARE(request.frame.left(5), frameStart);
+        QVERIFY2(request, qPrintable(request.refusal()));
+        QCOMPARE(request->size(), 15);
+        QCOMPARE(request->left(5), frameStart);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/common/atomicfile.h"
 #include "core/settings/settingsfile.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
@@ -149,9 +150,9 @@ void TestSettingsFile::moduleSave()
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, messages);
     QFETCH(QByteArray, line);
-    const ModuleSave save = CheckModuleSettings(boxes[0], boxes[1], boxes[2], boxes[3]);
-    QCOMPARE(save.messages, messages);
-    QCOMPARE(save.line.value_or(QByteArray()), line);
+    const Result<QByteArray> save = CheckModuleSettings(boxes[0], boxes[1], boxes[2], boxes[3]);
+    QCOMPARE(save.reasons(), messages);
+    QCOMPARE(save.valueOr(QByteArray()), line);
 }
 
 void TestSettingsFile::failedWriteKeepsOldFile_data()
@@ -169,8 +170,7 @@ void TestSettingsFile::failedWriteKeepsOldFile()
     const QString path = dir.filePath(QStringLiteral("ModSet.set"));
     QVERIFY(WriteFileBytes(path, "1,10,160,1\r\n"));
 
-    QString reason;
-    bool written = true;
+    Status written;
     if (fullDisk) {
         // Files may grow to 4 bytes only: the write fails half way.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -179,14 +179,14 @@ void TestSettingsFile::failedWriteKeepsOldFile()
         rlimit tiny = old;
         tiny.rlim_cur = 4;
         setrlimit(RLIMIT_FSIZE, &tiny);
-        written = WriteFileReplacing(path, "5,2,20,1\r\n", &reason);
+        written = WriteFileReplacing(path, "5,2,20,1\r\n");
         setrlimit(RLIMIT_FSIZE, &old);
     } else {
         ReadOnlyFolder readOnly(dir.path());
-        written = WriteFileReplacing(path, "5,2,20,1\r\n", &reason);
+        written = WriteFileReplacing(path, "5,2,20,1\r\n");
     }
     QVERIFY(!written);
-    QVERIFY(!reason.isEmpty());
+    QVERIFY(written.refusal().contains(QDir::toNativeSeparators(path)));
     QCOMPARE(ReadFileBytes(path), QByteArray("1,10,160,1\r\n"));
     // No half-written temporary file is left beside it either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ModSet.set")});

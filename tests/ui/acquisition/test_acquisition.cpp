@@ -91,10 +91,10 @@ struct Rig {
         tool.setText("txtTimerSet(0)", "60000");
         tool.setText("txtTimerSet(1)", "60000");
     }
-    ToolContext& ctx() { return tool.context(); }
+    ToolFixture& ctx() { return tool; }
     AcquisitionController& acq() { return *tool.window().acquisition(); }
     QLabel* counter() { return tool.window().findChild<QLabel*>("lblCounter"); }
-    Light light() { return ctx().status->lights()->front(); }
+    Light light() { return ctx().status()->lights()->front(); }
     void setRequest(const QString& station, const QString& function, const QString& start,
                     const QString& length, const QString& channel)
     {
@@ -109,7 +109,7 @@ struct Rig {
     bool holds(int group, int channel, int count)
     {
         for (int k = 0; k < count; ++k) {
-            QLineEdit* box = ctx().grid->box(group, k);
+            QLineEdit* box = ctx().grid()->box(group, k);
             if (box->text() != Text(channel, k) || TextColor(box) != QColor(Qt::black))
                 return false;
         }
@@ -118,8 +118,8 @@ struct Rig {
     // Boxes `from` to the last are red and empty.
     bool blank(int group, int from = 0)
     {
-        for (int k = from; k < ctx().SensorsPerChannel(); ++k) {
-            QLineEdit* box = ctx().grid->box(group, k);
+        for (int k = from; k < ctx().sensors(); ++k) {
+            QLineEdit* box = ctx().grid()->box(group, k);
             if (!box->text().isEmpty() || TextColor(box) != QColor(Qt::red))
                 return false;
         }
@@ -128,8 +128,8 @@ struct Rig {
     // No read has touched the group: every box still shows the designed "0".
     bool untouched(int group)
     {
-        for (int k = 0; k < ctx().SensorsPerChannel(); ++k) {
-            if (ctx().grid->box(group, k)->text() != QLatin1String("0"))
+        for (int k = 0; k < ctx().sensors(); ++k) {
+            if (ctx().grid()->box(group, k)->text() != QLatin1String("0"))
                 return false;
         }
         return true;
@@ -182,9 +182,9 @@ void TestAcquisition::singleReadSendsTheFrameAndFillsTheGroup()
 
     const QByteArray frame = WithCrc(QByteArray::fromHex("020304010028"));
     QCOMPARE(rig.port.written, QList<QByteArray>{frame});
-    QCOMPARE(rig.ctx().transaction->ExpectedReplyLength, 85);
+    QCOMPARE(rig.ctx().transaction()->ExpectedReplyLength, 85);
     QCOMPARE(rig.port.rThreshold(), 85);
-    QCOMPARE(rig.ctx().transaction->PendingRequest, int(PendingTemperature));
+    QCOMPARE(rig.ctx().transaction()->PendingRequest, int(PendingTemperature));
     QCOMPARE(rig.tool.commandText(), RequestLine(frame));
     QCOMPARE(rig.tool.stateText(), ReplyLine(Reply(2, 4, 40)));
     QVERIFY(rig.holds(4, 4, 40));
@@ -257,7 +257,7 @@ void TestAcquisition::replyGoesToTheGroupNamedAtReplyTime()
     rig.tool.click("comDoOnce");
 
     QCOMPARE(rig.port.written.size(), 1);
-    QCOMPARE(quint8(rig.port.written[0].at(2)), quint8(BoxByte(requested, Rounding::Floor).value()));
+    QCOMPARE(quint8(rig.port.written[0].at(2)), quint8(BoxByte(requested, Rounding::Floor, QString()).value()));
     QCOMPARE(rig.tool.stateText(), ReplyLine(reply));
     for (int g = 1; g <= 10; ++g) {
         if (g == group)
@@ -294,8 +294,8 @@ void TestAcquisition::doDataOnTheGrid()
     QFETCH(bool, shown);
     QFETCH(int, written);
     Rig rig;
-    rig.ctx().grid->blank(4);
-    rig.ctx().status->setStateText("before");
+    rig.ctx().grid()->blank(4);
+    rig.ctx().status()->setStateText("before");
     rig.acq().DoData(reply, sno, maxLength);
     QCOMPARE(rig.tool.stateText(), shown ? ReplyLine(reply) : QStringLiteral("before"));
     QVERIFY(rig.holds(4, 4, written));
@@ -306,7 +306,7 @@ void TestAcquisition::counterWrapsPast65536()
 {
     Rig rig;
     rig.setRequest("1", "3", "1", "40", "4");
-    QVERIFY(rig.ctx().PortOpenFlag);
+    QVERIFY(rig.ctx().portFlag());
     rig.counter()->setText("65535");
     QStringList shown;
     for (int tick = 0; tick < 3; ++tick) {
@@ -318,7 +318,7 @@ void TestAcquisition::counterWrapsPast65536()
 
     // Without the open flag a tick sends nothing and does not count, but
     // the wrap still happens.
-    rig.ctx().PortOpenFlag = false;
+    rig.ctx().portFlag() = false;
     rig.counter()->setText("65536");
     rig.acq().Timer2Tick();
     QCOMPARE(rig.counter()->text(), QStringLiteral("0"));
@@ -328,8 +328,8 @@ void TestAcquisition::counterWrapsPast65536()
 void TestAcquisition::cyclesExcludeEachOther()
 {
     Rig rig("1,1,40,1");
-    QTimer* timer2 = rig.ctx().Timer2;
-    QTimer* timer7 = rig.ctx().Timer7;
+    QTimer* timer2 = rig.ctx().Timer2();
+    QTimer* timer7 = rig.ctx().Timer7();
 
     rig.counter()->setText("77");
     rig.tool.click("cmdOneM");
@@ -413,8 +413,8 @@ void TestAcquisition::badBoxIsRefused()
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{message});
     QCOMPARE(rig.tool.dialogs.messages[0].title, AppTitle());
     QVERIFY(rig.port.written.isEmpty());
-    QVERIFY(!rig.ctx().Timer2->isActive());
-    QVERIFY(!rig.ctx().Timer7->isActive());
+    QVERIFY(!rig.ctx().Timer2()->isActive());
+    QVERIFY(!rig.ctx().Timer7()->isActive());
     QVERIFY(rig.allUntouched());
 }
 
@@ -424,14 +424,14 @@ void TestAcquisition::badBoxAtATickStopsItsCycle()
     rig.tool.click("cmdOneM");
     rig.tool.setText("txtStationID", "x");
     rig.acq().Timer2Tick();
-    QVERIFY(!rig.ctx().Timer2->isActive());
+    QVERIFY(!rig.ctx().Timer2()->isActive());
     QCOMPARE(rig.tool.dialogs.messages.size(), 1);
 
     rig.tool.setText("txtStationID", "1");
     rig.tool.click("CmdReadDataCircle");
     rig.tool.setText("txtDataLength", "-1");
     rig.acq().Timer7Tick();
-    QVERIFY(!rig.ctx().Timer7->isActive());
+    QVERIFY(!rig.ctx().Timer7()->isActive());
     QCOMPARE(rig.tool.dialogs.messages.size(), 2);
     QVERIFY(rig.port.written.isEmpty());
 }
@@ -488,7 +488,7 @@ void TestAcquisition::passFillsEveryChannelInTurn()
 
     QList<QByteArray> frames;
     for (int ch = 1; ch <= 3; ++ch)
-        frames << TemperatureReadFrame(1, 3, quint8(ch), 1, 40);
+        frames << TemperatureReadFrame({1, 3, quint8(ch), 1, 40});
     QCOMPARE(rig.port.written, frames);
     QCOMPARE(channelShown, (QStringList{"1", "2", "3"}));
     QVERIFY(blankedBeforeRequest);
@@ -499,7 +499,7 @@ void TestAcquisition::passFillsEveryChannelInTurn()
     QCOMPARE(rig.tool.stateText(), ReplyLine(Reply(1, 3, 40)));
     // The receive handler did not run: the light stays yellow.
     QCOMPARE(rig.light(), Light::Yellow);
-    QCOMPARE(rig.ctx().transaction->PendingRequest, int(PendingTemperature));
+    QCOMPARE(rig.ctx().transaction()->PendingRequest, int(PendingTemperature));
     QCOMPARE(rig.port.rThreshold(), 0);
 }
 
@@ -524,7 +524,7 @@ void TestAcquisition::passRoundsHalfToEven()
     rig.setRequest(station, "3", "1", length, "x"); // the pass does not read txtChannel
     rig.tool.click("cmdOnceDo1");
     QCOMPARE(rig.port.written, QList<QByteArray>{WithCrc(fields)});
-    QCOMPARE(rig.ctx().transaction->ExpectedReplyLength, 2 * quint8(fields[5]) + 5);
+    QCOMPARE(rig.ctx().transaction()->ExpectedReplyLength, 2 * quint8(fields[5]) + 5);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
 
@@ -536,7 +536,7 @@ void TestAcquisition::stopDuringAPassLetsItFinish()
     QTimer::singleShot(1, [&] { rig.tool.click("cmdStopCircle"); });
     rig.acq().Timer7Tick();
     QCOMPARE(rig.port.written.size(), 3);
-    QVERIFY(!rig.ctx().Timer7->isActive());
+    QVERIFY(!rig.ctx().Timer7()->isActive());
     QVERIFY(rig.holds(3, 3, 40));
 }
 

@@ -75,18 +75,18 @@ void TestAddress::readsThroughTheWildcardAddress()
 {
     AddressRig rig;
     rig.tool.setText("txtStationID", "x"); // the address boxes play no part
-    rig.tool.context().Timer2->start(1000);
-    rig.tool.context().Timer7->start(1000);
+    rig.tool.Timer2()->start(1000);
+    rig.tool.Timer7()->start(1000);
     rig.tool.click("cmdReadAdd");
     QCOMPARE(rig.port.written, QList<QByteArray>{Hex("FA 25 02 00 00 01 99 FE")});
     QCOMPARE(rig.tool.commandText(), QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(rig.tool.stateText(), WaitingText());
-    QCOMPARE(rig.tool.context().transaction->PendingRequest, int(PendingAddress));
-    QCOMPARE(rig.tool.context().transaction->ExpectedReplyLength, 7);
+    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingAddress));
+    QCOMPARE(rig.tool.transaction()->ExpectedReplyLength, 7);
     QCOMPARE(rig.port.rThreshold(), 6);
-    QVERIFY(!rig.tool.context().Timer2->isActive());
-    QVERIFY(!rig.tool.context().Timer7->isActive());
-    QCOMPARE(TextColor(rig.tool.context().grid->box(1, 39)), QColor(Qt::red));
+    QVERIFY(!rig.tool.Timer2()->isActive());
+    QVERIFY(!rig.tool.Timer7()->isActive());
+    QCOMPARE(TextColor(rig.tool.grid()->box(1, 39)), QColor(Qt::red));
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
 
@@ -128,7 +128,7 @@ void TestAddress::guardRefusesTheRequest()
     QFETCH(QString, channel);
     QFETCH(QString, message);
     AddressRig rig;
-    rig.tool.context().Timer2->start(1000);
+    rig.tool.Timer2()->start(1000);
     rig.tool.setText("txtObjChnid", channel);
     rig.tool.click("cmdReadAdd");
     QVERIFY(rig.port.written.isEmpty());
@@ -137,9 +137,9 @@ void TestAddress::guardRefusesTheRequest()
              qPrintable(rig.tool.dialogs.messages.first().text));
     QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
     // The steps before the guard are done.
-    QCOMPARE(rig.tool.context().transaction->PendingRequest, int(PendingAddress));
-    QVERIFY(!rig.tool.context().Timer2->isActive());
-    QCOMPARE(TextColor(rig.tool.context().grid->box(1, 0)), QColor(Qt::red));
+    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingAddress));
+    QVERIFY(!rig.tool.Timer2()->isActive());
+    QCOMPARE(TextColor(rig.tool.grid()->box(1, 0)), QColor(Qt::red));
 }
 
 void TestAddress::closedPortShowsTheRequestAndRed()
@@ -150,7 +150,7 @@ void TestAddress::closedPortShowsTheRequestAndRed()
     QVERIFY(rig.port.written.isEmpty());
     QCOMPARE(rig.tool.commandText(), QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(rig.tool.stateText(), QString());
-    QCOMPARE(rig.tool.context().status->lights()->front(), Light::Red);
+    QCOMPARE(rig.tool.status()->lights()->front(), Light::Red);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
 

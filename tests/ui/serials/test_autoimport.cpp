@@ -50,11 +50,11 @@ void TestAutoImport::writesTheListOnTheTimer()
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), serials));
     rig.tool.setText(QStringLiteral("txtTimer5"), QStringLiteral("20"));
     rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    QCOMPARE(rig.tool.context().Timer5->interval(), 20);
+    QCOMPARE(rig.tool.Timer5()->interval(), 20);
     QTRY_COMPARE_WITH_TIMEOUT(rig.tool.dialogs.texts(), QStringList{kEnd}, 10000);
     QCOMPARE(rig.tool.dialogs.messages.first().buttons, Dialogs::Buttons::OkCancel);
     QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
-    QVERIFY(!rig.tool.context().Timer5->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(rig.port.written.size(), 3);
     for (int k = 1; k <= 3; ++k)
         QCOMPARE(rig.port.written.at(k - 1), ImportRig::WriteFrame(k, serials.at(k - 1)));
@@ -103,14 +103,14 @@ void TestAutoImport::endConditions()
     QCOMPARE(rig.tool.dialogs.texts(), expected);
     rig.tool.dialogs.clear();
     rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    QCOMPARE(rig.tool.context().Timer5->interval(), 600);
+    QCOMPARE(rig.tool.Timer5()->interval(), 600);
     for (int tick = 1; tick < ticks; ++tick) {
         rig.importer().Timer5Tick();
         QVERIFY2(rig.tool.dialogs.messages.isEmpty(), qPrintable(QString::number(tick)));
     }
     rig.importer().Timer5Tick();
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{kEnd});
-    QVERIFY(!rig.tool.context().Timer5->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(WrittenPositions(rig.port), positions);
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), positionAfter);
 }
@@ -123,14 +123,14 @@ void TestAutoImport::stopKeepsThePositionAndStartBeginsAgain()
     rig.importer().Timer5Tick();
     rig.importer().Timer5Tick();
     rig.tool.click(QStringLiteral("cmdStopWrite"));
-    QVERIFY(!rig.tool.context().Timer5->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("2"));
     // An answer still arriving is reported.
     rig.port.inject(ImportRig::WriteReply(rig.port.written.last(), true));
     QVERIFY(rig.window().text().endsWith(QStringLiteral("02#位置 [成功]\r\n")));
 
     rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    QVERIFY(rig.tool.context().Timer5->isActive());
+    QVERIFY(rig.tool.Timer5()->isActive());
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("0"));
     QCOMPARE(rig.window().text(), QString());
     rig.importer().Timer5Tick();
@@ -162,10 +162,10 @@ void TestAutoImport::startRefusals()
     rig.window().writeText(QStringLiteral("earlier text"));
     rig.tool.setText(QStringLiteral("txtTimer5"), interval);
     rig.tool.setText(QStringLiteral("txtObjSensorid"), QStringLiteral("7"));
-    rig.tool.context().Timer2->start(1000); // a running temperature cycle
+    rig.tool.Timer2()->start(1000); // a running temperature cycle
     rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    QVERIFY(!rig.tool.context().Timer5->isActive());
-    QVERIFY(!rig.tool.context().Timer2->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
+    QVERIFY(!rig.tool.Timer2()->isActive());
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("0"));
     QCOMPARE(rig.window().text(), QString());
     if (message.isEmpty()) {
@@ -184,10 +184,10 @@ void TestAutoImport::negativeCountEndsOnTheFirstTick()
     rig.importFile(rig.writeFile(rig.tool.folder() + QStringLiteral("/txt/neg.txt"), "-3\r\n"));
     rig.tool.dialogs.clear(); // the format message: no entry 1 for the check window
     rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    QVERIFY(rig.tool.context().Timer5->isActive());
+    QVERIFY(rig.tool.Timer5()->isActive());
     rig.importer().Timer5Tick();
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{kEnd});
-    QVERIFY(!rig.tool.context().Timer5->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
     QVERIFY(rig.port.written.isEmpty());
 }
 
@@ -201,7 +201,7 @@ void TestAutoImport::newImportStopsTheRunningImport()
     rig.importer().Timer5Tick();
     rig.importer().Timer5Tick();
     rig.importFile(rig.writeList(QStringLiteral("b.txt"), ImportRig::Serials(3)));
-    QVERIFY(!rig.tool.context().Timer5->isActive());
+    QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(WrittenPositions(rig.port), (QList<int>{1, 2}));
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }

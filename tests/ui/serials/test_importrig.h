@@ -3,7 +3,6 @@
 #include "testfiles.h"
 #include "toolfixture.h"
 
-#include "ui/shell/toolcontext.h"
 #include "core/protocol/crc16.h"
 #include "core/protocol/frames.h"
 #include "ui/serials/importcontroller.h"
@@ -62,7 +61,7 @@ struct ImportRig {
         tool.click(QStringLiteral("cmdOpenFile"));
     }
 
-    kx::ObservationText& window() { return tool.context().observation->text(); }
+    kx::ObservationText& window() { return tool.observation()->text(); }
     kx::ImportController& importer() { return *tool.window().importer(); }
 
     QStringList checkWindow() const

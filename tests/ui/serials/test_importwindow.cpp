@@ -36,7 +36,7 @@ void TestImportWindow::importsThroughTheDialog()
     QCOMPARE(request.folder, rig.tool.folder() + QStringLiteral("/txt/"));
     QCOMPARE(request.filter, QStringLiteral("序列号文件 (*.txt);;所有文件（*） (*)"));
     QCOMPARE(request.fileName, QString());
-    QCOMPARE(rig.tool.context().CommonDialogFileName, path);
+    QCOMPARE(rig.tool.lastFileName(), path);
 
     QVERIFY(rig.window().text().startsWith(QStringLiteral("本次共导入3个序列号\r\n\"")));
     QCOMPARE(rig.checkWindow(), ImportRig::Serials(3).first().split(' '));
@@ -112,7 +112,7 @@ void TestImportWindow::firstAndNextStepThroughTheList()
     QCOMPARE(rig.port.written.size(), 1);
     QCOMPARE(rig.port.written.last(), ImportRig::WriteFrame(1, serials.at(0)));
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("1"));
-    QCOMPARE(rig.tool.context().transaction->PendingRequest, int(PendingWriteSerial));
+    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingWriteSerial));
     QCOMPARE(rig.tool.commandText(), RequestLine(rig.port.written.last()));
     QCOMPARE(rig.tool.stateText(), WaitingText());
 
@@ -206,7 +206,7 @@ void TestImportWindow::refusedBoxesSendNothing()
     ImportRig rig;
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), {ImportRig::Serials(1).first(), entry2}));
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
-    rig.tool.context().transaction->PendingRequest = PendingSearch; // an earlier request
+    rig.tool.transaction()->PendingRequest = PendingSearch; // an earlier request
     rig.tool.setText(QStringLiteral("txtObjSensorid"), QStringLiteral("1"));
     if (!box.isEmpty())
         rig.tool.setText(box, text);
@@ -216,7 +216,7 @@ void TestImportWindow::refusedBoxesSendNothing()
              qPrintable(rig.tool.dialogs.messages.first().text));
     QVERIFY(rig.port.written.isEmpty());
     // The refused write touched nothing of the transaction.
-    QCOMPARE(rig.tool.context().transaction->PendingRequest, int(PendingSearch));
+    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingSearch));
 }
 
 void TestImportWindow::closedPortShowsTheRequestAndRed()
@@ -229,7 +229,7 @@ void TestImportWindow::closedPortShowsTheRequestAndRed()
     QVERIFY(rig.port.written.isEmpty());
     QCOMPARE(rig.tool.commandText(), RequestLine(ImportRig::WriteFrame(1, serials.first())));
     QCOMPARE(rig.tool.stateText(), QString());
-    QCOMPARE(rig.tool.context().status->lights()->front(), Light::Red);
+    QCOMPARE(rig.tool.status()->lights()->front(), Light::Red);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
 

@@ -40,15 +40,15 @@ QByteArray ReadBackReply(int count)
 
 // The window of a test: started on a memory port that is open.
 struct Rig {
+    MemoryCommPort port; // outlives the window
     ToolFixture tool;
-    MemoryCommPort port;
     Rig() { tool.start(&port); }
-    ToolContext& ctx() { return tool.context(); }
-    ObservationText& window() { return ctx().observation->text(); }
-    Transaction& transaction() { return *ctx().transaction; }
+    ToolFixture& ctx() { return tool; }
+    ObservationText& window() { return ctx().observation()->text(); }
+    Transaction& transaction() { return *ctx().transaction(); }
     SerialNumberController& serials() { return *tool.window().serialNumbers(); }
     QByteArray lastWritten() const { return port.written.isEmpty() ? QByteArray() : port.written.last(); }
-    Light light() { return ctx().status->lights()->front(); }
+    Light light() { return ctx().status()->lights()->front(); }
 };
 
 } // namespace
@@ -78,8 +78,8 @@ void TestSerialNumbersWindow::searchSendsAndLists()
 {
     Rig rig;
     rig.window().setGutterVisible(true); // as a read-back left it
-    rig.ctx().Timer2->start(1000);
-    rig.ctx().Timer7->start(1000);
+    rig.ctx().Timer2()->start(1000);
+    rig.ctx().Timer7()->start(1000);
     rig.tool.setText("txtSearchAdd", "1");
     rig.tool.click("cmdAutoSearch");
 
@@ -90,9 +90,9 @@ void TestSerialNumbersWindow::searchSendsAndLists()
     QCOMPARE(rig.tool.commandText(), QStringLiteral("01 06 0C 01 01 01 1B 0A "));
     QCOMPARE(rig.tool.stateText(), WaitingText());
     QVERIFY(!rig.window().gutterVisible());
-    QVERIFY(!rig.ctx().Timer2->isActive());
-    QVERIFY(!rig.ctx().Timer7->isActive());
-    QCOMPARE(TextColor(rig.ctx().grid->box(1, 39)), QColor(Qt::red));
+    QVERIFY(!rig.ctx().Timer2()->isActive());
+    QVERIFY(!rig.ctx().Timer7()->isActive());
+    QCOMPARE(TextColor(rig.ctx().grid()->box(1, 39)), QColor(Qt::red));
 
     rig.tool.setText("txtSearchNum", "10");
     rig.tool.click("cmdAutoSearch");
@@ -162,7 +162,7 @@ void TestSerialNumbersWindow::refusedBoxSendsNothing()
 void TestSerialNumbersWindow::readBackSendsAndLists()
 {
     Rig rig;
-    rig.ctx().Timer2->start(1000);
+    rig.ctx().Timer2()->start(1000);
     rig.tool.click("cmdReadSensorID");
     const QByteArray frame = rig.lastWritten();
     QCOMPARE(frame.left(6), Hex("01 22 02 01 00 14"));
@@ -172,7 +172,7 @@ void TestSerialNumbersWindow::readBackSendsAndLists()
     QCOMPARE(rig.port.rThreshold(), 165);
     QCOMPARE(rig.port.inputLen(), 165);
     QVERIFY(rig.window().gutterVisible());
-    QVERIFY(!rig.ctx().Timer2->isActive());
+    QVERIFY(!rig.ctx().Timer2()->isActive());
     QCOMPARE(rig.tool.stateText(), WaitingText());
 
     rig.port.inject(ReadBackReply(20).left(100)); // below the threshold: nothing yet
@@ -197,7 +197,7 @@ void TestSerialNumbersWindow::readBackReplyEndingEarlyKeepsTheLight()
     rig.tool.setText("TXTsensorID", "2");
     rig.tool.click("cmdReadSensorID");
     rig.tool.setText("TXTsensorID", "3"); // raised while waiting
-    rig.ctx().status->showLight(Light::Yellow);
+    rig.ctx().status()->showLight(Light::Yellow);
     rig.port.inject(ReadBackReply(2));
     QVERIFY(rig.tool.stateText().startsWith(QStringLiteral(" 01 22 02 28 01")));
     QCOMPARE(rig.window().gutterText(), QStringLiteral("  \r\n\r\n01\r\n02\r\n03\r\n"));
@@ -282,12 +282,12 @@ void TestSerialNumbersWindow::saveWritesTheReadBack()
     Rig rig;
     rig.tool.click("cmdReadSensorID");
     rig.port.inject(ReadBackReply(20));
-    rig.ctx().Timer7->start(1000);
+    rig.ctx().Timer7()->start(1000);
 
     const QString folder = rig.tool.folder();
     rig.tool.dialogs.saveAnswers << folder + "/list";
     rig.tool.click("cmdSaveSn");
-    QVERIFY(!rig.ctx().Timer7->isActive());
+    QVERIFY(!rig.ctx().Timer7()->isActive());
     QByteArray expected = "20\r\n";
     for (const QString& serial : rig.serials().ReadBackSerials())
         if (!serial.isEmpty())
@@ -315,7 +315,7 @@ void TestSerialNumbersWindow::saveWritesTheReadBack()
     rig.tool.dialogs.saveAnswers << folder + "/list.txt";
     rig.tool.click("cmdSaveSn");
     QCOMPARE(ReadFileBytes(folder + "/list.txt"), QByteArray("0\r\n"));
-    QCOMPARE(rig.ctx().CommonDialogFileName, folder + "/list.txt");
+    QCOMPARE(rig.ctx().lastFileName(), folder + "/list.txt");
 }
 
 void TestSerialNumbersWindow::saveAsksBeforeReplacingTheFileItAddsTxtTo()

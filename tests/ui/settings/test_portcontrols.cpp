@@ -86,7 +86,7 @@ void TestPortControls::startUpOpensTheStoredPort()
     QCOMPARE(Combo(tool, "Combo2")->currentText(), baudText);
     QCOMPARE(port.portOpen(), open);
     QCOMPARE(port.baudRate(), lineBaud);
-    QVERIFY(tool.context().PortOpenFlag);
+    QVERIFY(tool.portFlag());
     QVERIFY(tool.dialogs.messages.isEmpty());
     if (open) {
         QCOMPARE(port.lastOpenedBaud, lineBaud);
@@ -116,7 +116,7 @@ void TestPortControls::choosingARowMovesTheOpenPort()
     QVERIFY(port.portOpen());
     QCOMPARE(port.commPort(), 7);
     QCOMPARE(port.lastOpenedBaud, 14400); // the line settings COM3 had
-    QCOMPARE(tool.context().comm.PortNumber, 3); // only a save or open takes the number
+    QCOMPARE(tool.comm().PortNumber, 3); // only a save or open takes the number
     QCOMPARE(port.rThreshold(), 1);
 }
 
@@ -131,9 +131,9 @@ void TestPortControls::openButton()
     QVERIFY(port.portOpen());
     QCOMPARE(port.commPort(), 2);
     QCOMPARE(port.baudRate(), 4800);
-    QCOMPARE(tool.context().comm.PortNumber, 2);
-    QCOMPARE(tool.context().comm.BaudRate, 4800);
-    QVERIFY(tool.context().PortOpenFlag);
+    QCOMPARE(tool.comm().PortNumber, 2);
+    QCOMPARE(tool.comm().BaudRate, 4800);
+    QVERIFY(tool.portFlag());
     QVERIFY(tool.dialogs.messages.isEmpty());
 }
 
@@ -160,7 +160,7 @@ void TestPortControls::openWithoutRowOrDeviceIsRefused()
     tool.dialogs.clear();
     tool.click("cmdOpenComm");
     QVERIFY(!port.portOpen());
-    QVERIFY(!tool.context().PortOpenFlag);
+    QVERIFY(!tool.portFlag());
     QCOMPARE(tool.dialogs.texts(), QStringList{message});
     QCOMPARE(tool.dialogs.messages[0].title, QStringLiteral("系统提示"));
 }
@@ -172,9 +172,9 @@ void TestPortControls::closeTwiceDoesNothingMore()
     tool.start(&port);
     tool.click("cmdCloseComm");
     QVERIFY(!port.portOpen());
-    QVERIFY(!tool.context().PortOpenFlag);
+    QVERIFY(!tool.portFlag());
     tool.click("cmdCloseComm");
-    QVERIFY(!tool.context().PortOpenFlag);
+    QVERIFY(!tool.portFlag());
     QVERIFY(tool.dialogs.messages.isEmpty());
 }
 
@@ -222,16 +222,16 @@ void TestPortControls::unpluggedAdapterClosesThePort()
     ToolFixture tool;
     MemoryCommPort port;
     tool.start(&port);
-    tool.context().status->showLight(Light::Green);
+    tool.status()->showLight(Light::Green);
     port.unplug(QStringLiteral("设备已移除"));
     QVERIFY(!port.portOpen());
-    QVERIFY(!tool.context().PortOpenFlag);
-    QCOMPARE(tool.context().status->lights()->front(), Light::Red);
+    QVERIFY(!tool.portFlag());
+    QCOMPARE(tool.status()->lights()->front(), Light::Red);
     QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("连接中断")));
     // Back in: opening again works.
     tool.click("cmdOpenComm");
     QVERIFY(port.portOpen());
-    QVERIFY(tool.context().PortOpenFlag);
+    QVERIFY(tool.portFlag());
 }
 
 QTEST_MAIN(TestPortControls)

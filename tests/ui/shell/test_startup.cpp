@@ -81,8 +81,8 @@ void TestStartUp::windowOpensOnTheSettingsPageWithTheRedLight()
     QCOMPARE(window.tabs()->tabBar()->tabText(0), QStringLiteral("数据查询"));
     QCOMPARE(window.tabs()->tabBar()->tabText(3), QStringLiteral("关于软件"));
     QCOMPARE(window.size(), QSize(TwipsToPixels(15765), TwipsToPixels(11115)));
-    QCOMPARE(tool.context().status->lights()->front(), Light::Red);
-    QCOMPARE(tool.context().transaction->PendingRequest, 0);
+    QCOMPARE(tool.status()->lights()->front(), Light::Red);
+    QCOMPARE(tool.transaction()->PendingRequest, 0);
 }
 
 void TestStartUp::framesStandWhereDesigned_data()
@@ -124,7 +124,7 @@ void TestStartUp::gridHasEveryBoxInEveryGroup()
     ToolFixture tool("1,3,21,1");
     MemoryCommPort port;
     tool.start(&port);
-    DisplayGrid& grid = *tool.context().grid;
+    DisplayGrid& grid = *tool.grid();
     for (int g = 1; g <= 10; ++g) {
         QVERIFY(grid.box(g, 20));
         QVERIFY(!grid.box(g, 21));
@@ -226,7 +226,7 @@ void TestStartUp::brokenSettingsNeverStopStartUp()
     for (const QString& text : mentioned)
         QVERIFY2(tool.dialogs.messages[0].text.contains(text), qPrintable(tool.dialogs.messages[0].text));
     // The grid stands and the files are untouched.
-    QVERIFY(tool.context().grid->box(1, tool.context().SensorsPerChannel() - 1));
+    QVERIFY(tool.grid()->box(1, tool.sensors() - 1));
     QCOMPARE(ReadFileBytes(tool.filePath("ModSet.set")), modBefore);
     QCOMPARE(ReadFileBytes(tool.filePath("comm.set")), commBefore);
 }
@@ -246,8 +246,8 @@ void TestStartUp::moduleSaveWritesTheFile()
     QCOMPARE(tool.dialogs.messages[0].text, QStringLiteral("设备初始设置保存成功"));
     QCOMPARE(tool.dialogs.messages[0].title, QStringLiteral("系统提示"));
     // The running window keeps its start-up values.
-    QCOMPARE(tool.context().ChannelCount(), 10);
-    QCOMPARE(tool.context().SensorsPerChannel(), 40);
+    QCOMPARE(tool.channels(), 10);
+    QCOMPARE(tool.sensors(), 40);
 }
 
 void TestStartUp::moduleSaveRefusalsWriteNothing()

@@ -1,0 +1,49 @@
+#pragma once
+#include <QtGlobal>
+
+namespace kx {
+
+class CommPort;
+
+// The rules of one exchange on the line, for a master that reads the
+// receive buffer itself:
+//  - a reply is waited for until all the bytes its request expects are in,
+//    at the latest until its deadline: the designed wait or, when the line
+//    needs longer for the request and the whole reply, that line time plus
+//    the module's answer time;
+//  - before the next request the line must fall quiet, and what arrives
+//    until then is dropped, so that nothing of one reply is read in front of
+//    the next: after a whole reply for the frame gap (3.5 characters: bytes
+//    a module sends beyond its reply), after a reply that was not whole by
+//    its deadline for kQuietLineMs (the module may still be sending it),
+//    waiting kQuietLineMaxMs at the most.
+// A reply names no request, so a module that begins to answer only after
+// its deadline and after the line fell quiet cannot be told from the answer
+// to the next request; every MODBUS master has that limit, and a deadline
+// long enough for the whole reply on the line keeps it rare.
+class LineRules {
+public:
+    explicit LineRules(CommPort& port) : m_port(port) {}
+
+    // Milliseconds a request of `requestBytes` may wait for a reply of
+    // `expectedReplyBytes` at the port's baud rate.
+    quint32 deadlineMs(quint32 designedMs, int expectedReplyBytes, int requestBytes = 8) const;
+
+    // Waits with events until `expectedReplyBytes` are buffered or the
+    // deadline has passed; true when the reply is whole. False at once when
+    // the program is closing.
+    bool awaitReply(int expectedReplyBytes, quint32 designedMs, int requestBytes = 8);
+
+    // Drops what arrives until the line has been quiet for the gap that
+    // follows a whole reply (`whole`) or a reply that missed its deadline.
+    void settle(bool whole);
+
+    // Waits until no byte has arrived for quietMs (at most kQuietLineMaxMs
+    // in all), dropping whatever arrives.
+    void waitForQuietLine(quint32 quietMs);
+
+private:
+    CommPort& m_port;
+};
+
+} // namespace kx
