@@ -1,9 +1,7 @@
 // The running simulator on a pseudo-terminal: traffic, pacing, faults,
 // surviving the tool's port handling, the link, and its command line.
 
-#include "portclient.h"
-#include "simprocess.h"
-#include "simtesthelpers.h"
+#include "simrig.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -14,36 +12,10 @@
 
 #include <csignal>
 
+using simtest::fixedReply;
 using simtest::frame;
 using simtest::hex;
-
-namespace {
-
-// A simulator in a fresh folder, with the link opened.
-struct Rig {
-    QTemporaryDir dir;
-    SimProcess sim;
-    PortClient port;
-
-    bool start(const QStringList& args)
-    {
-        QString error;
-        if (!sim.start(QStringLiteral(KX_SIM_PATH), dir.path(), 4, args, &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        return port.open(sim.linkPath());
-    }
-};
-
-// The reply to a --fixed read of sensors 1 and 2 of `channel` of module 1.
-QByteArray fixedReply(int channel)
-{
-    return kxsim::withCrc(hex("01 03 04") + simtest::reg(kxsim::fixedTemperature(1, channel, 1))
-        + simtest::reg(kxsim::fixedTemperature(1, channel, 2)));
-}
-
-} // namespace
+using simtest::Rig;
 
 class TestSimLine : public QObject {
     Q_OBJECT
