@@ -115,6 +115,7 @@ int main(int argc, char* argv[])
     kxsim::FaultSet faults;
     for (const kxsim::Fault& fault : config.faults)
         faults.add(fault);
+    faults.setRandom(config.randomFaults);
     kxsim::SimServer server(endpoint.fd(), line, faults, {config.baud, config.answerDelayMs}, clock, log);
 
     QStringList addresses;
@@ -128,5 +129,6 @@ int main(int argc, char* argv[])
     app.exec();
     link.remove();
     log.note(QStringLiteral("stopped"));
+    printLine(stderr, faults.summary());
     return 0;
 }

@@ -17,6 +17,7 @@ struct SimConfig {
     int answerDelayMs = 10;
     LineSetup line;
     QList<Fault> faults;
+    RandomFaults randomFaults;
     QString logFile; // empty: stderr
     bool listSerials = false;
     bool help = false;

@@ -26,6 +26,7 @@ private slots:
     void pacing();
     void faults_data();
     void faults();
+    void garbageAtAnEmptyAddress();
     void survivesThePortBeingReopened();
     void servesAGivenDevice();
     void linkGoesAtExit_data();
@@ -72,6 +73,8 @@ void TestSimLine::pacing_data()
                                         << 5;
     QTest::newRow("answer delay 250") << QStringList{"--answer-delay", "250"} << frame("01 03 01 01 00 02") << 9 << 5
                                       << 250;
+    QTest::newRow("90 bytes of garbage at 9600, nobody at 9")
+        << QStringList{"--fault", "garbage:90,addr=9"} << frame("09 25 02 00 00 01") << 90 << 80 << 5;
 }
 
 void TestSimLine::pacing()
@@ -106,7 +109,7 @@ void TestSimLine::faults_data()
 {
     QTest::addColumn<QStringList>("args");
     // One step per request, "CHANNEL:WHAT": full, none, short=N, corrupt=I,
-    // extra=N, late=MS (first byte at least MS after the request), pieces=MS
+    // extra=N, exception=CODE, late=MS (first byte at least MS after the request), pieces=MS
     // (first to last byte at least MS).
     QTest::addColumn<QStringList>("steps");
 
@@ -119,6 +122,8 @@ void TestSimLine::faults_data()
     QTest::newRow("corrupt") << QStringList{"--fault", "corrupt:3,fc=3"} << QStringList{"4:corrupt=3"};
     QTest::newRow("pieces") << QStringList{"--fault", "pieces:4:100"} << QStringList{"4:pieces=150"};
     QTest::newRow("extra") << QStringList{"--fault", "extra:3"} << QStringList{"4:extra=3"};
+    QTest::newRow("exception, first only")
+        << QStringList{"--fault", "exception:4,count=1"} << QStringList{"4:exception=4", "4:full"};
 }
 
 void TestSimLine::faults()
@@ -143,6 +148,8 @@ void TestSimLine::faults()
             expected[n] = char(expected.at(n) ^ 0xFF);
         else if (what == "extra")
             expected.append(QByteArray(n, char(0xA5)));
+        else if (what == "exception")
+            expected = kxsim::exceptionReply(request, quint8(n));
         // Wait for what is expected, then a little longer for anything more.
         const PortClient::Received got
             = rig.port.exchange(request, qMax(1, int(expected.size())), expected.isEmpty() ? 500 : 3000, 200);
@@ -152,6 +159,34 @@ void TestSimLine::faults()
             QVERIFY2(got.lastMs - got.firstMs >= n, qPrintable(QString::number(got.lastMs - got.firstMs)));
         QCOMPARE(got.bytes.toHex(' '), expected.toHex(' '));
     }
+}
+
+// A bus scan: one module at 3, garbage at 5, nobody elsewhere. Only the
+// module's reply holds its CRC; every address but 3 and 5 stays silent.
+void TestSimLine::garbageAtAnEmptyAddress()
+{
+    Rig rig;
+    QVERIFY(rig.start({"--module", "3", "--fault", "garbage:7,addr=5"}));
+    QByteArray scan;
+    for (int address = 1; address <= 6; ++address) {
+        QByteArray request = hex("00 25 02 00 00 01");
+        request[0] = char(address);
+        scan += kxsim::withCrc(request);
+    }
+    const PortClient::Received got = rig.port.exchange(scan, 14, 5000, 200);
+    const QByteArray module = kxsim::withCrc(hex("03 25 02 03 00"));
+    QCOMPARE(got.bytes.size(), 14);
+    QCOMPARE(got.bytes.left(7), module);
+    const QByteArray garbage = got.bytes.mid(7);
+    for (int length = 3; length <= 7; ++length)
+        QVERIFY2(!kxsim::hasValidCrc(garbage.left(length)), qPrintable(simtest::hexText(garbage)));
+
+    // Logged like any reply, with the fault that made it.
+    QVERIFY(rig.sim.waitForReplies(2));
+    QCOMPARE(rig.sim.replies(), (QList<QByteArray>{module, garbage}));
+    const QStringList lines = rig.sim.logLines();
+    QCOMPARE(lines.filter(QRegularExpression(" NOTE fault garbage:7,addr=5$")).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(" NOTE no module answers address [12456]$")).size(), 5);
 }
 
 void TestSimLine::survivesThePortBeingReopened()
@@ -260,7 +295,9 @@ void TestSimLine::commandLine_data()
     QTest::newRow("sensors for nobody") << QStringList{"--sensors-for", "9:4"} << 2 << "--sensors-for";
     QTest::newRow("not-wired past the sensors") << QStringList{"--not-wired", "3:41"} << 2 << "only 40";
     QTest::newRow("not-recognised channel 11") << QStringList{"--not-recognised", "11:1"} << 2 << "11:1";
+    QTest::newRow("--help, random faults") << QStringList{"--help"} << 0 << "--random-faults PERCENT[:SEED]";
     QTest::newRow("bad fault") << QStringList{"--fault", "late"} << 2 << "late";
+    QTest::newRow("random faults above 14 %") << QStringList{"--random-faults", "15"} << 2 << "--random-faults";
     QTest::newRow("device at an odd baud") << QStringList{"--device", "/dev/null", "--baud", "1000"} << 2 << "1000";
 }
 
