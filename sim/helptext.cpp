@@ -98,6 +98,17 @@ Faults: --fault KIND[,FILTER...]   (repeatable)
   kinds, in the order of the list above, e.g.
     FAULTS no-answer=12 late=9 short=11 ... exception=10 garbage=0
 
+Unplugging: --unplug-every SECONDS[:DOWN_MS]
+                           for a soak test of reconnecting: after SECONDS
+                           (at least 0.1, decimals allowed) the terminal is
+                           pulled: the link goes, the terminal closes (a port
+                           the tool holds open on it fails), the log gets
+                           "NOTE unplugged". DOWN_MS later (default 1000) a new
+                           terminal comes under the same link, the log gets
+                           "NOTE replugged <device>", and SECONDS later the
+                           next unplug follows. The modules keep their memories
+                           and temperatures. Not with --device.
+
 Output:
   --log FILE               traffic log (default: stderr), one line each:
                              SECONDS WALLCLOCK RX <request bytes>
@@ -106,16 +117,17 @@ Output:
                              SECONDS WALLCLOCK NOTE <text>
                            SECONDS run from the start (ms resolution); a TX line
                            is written when the last byte went out, @ gives the
-                           time of the first. A reply cut off by the end gets
-                           the line "NOTE reply cut off after N of M bytes"
-                           instead.
+                           time of the first. A reply cut off by an unplug or
+                           the end gets the line "NOTE reply cut off after N of
+                           M bytes" instead.
   --list-serials           print "ADDR CH N XX XX XX XX XX XX XX XX" for every
                            sensor (N: its number, which is its position in a
                            commissioned memory), followed by "not-wired" or
                            "not-recognised" where that applies, and exit
   -h, --help               show this text and exit
 
-Whole numbers may also be given in hexadecimal, as 0x22 (PERCENT not).
+Whole numbers may also be given in hexadecimal, as 0x22 (PERCENT and SECONDS
+not).
 
 Exit status: 0 after SIGTERM or SIGINT, --help or --list-serials; 1 when the
 terminal, device, link or log cannot be made; 2 for a bad command line.

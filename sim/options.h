@@ -18,6 +18,8 @@ struct SimConfig {
     LineSetup line;
     QList<Fault> faults;
     RandomFaults randomFaults;
+    int unplugEveryMs = 0; // 0: never unplug
+    int unplugDownMs = 1000;
     QString logFile; // empty: stderr
     bool listSerials = false;
     bool help = false;

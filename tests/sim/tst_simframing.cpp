@@ -46,8 +46,8 @@ private slots:
     void faultPlans_data();
     void faultPlans();
     void garbageNeverPassesACrcCheck();
-    void randomFaultsOption_data();
-    void randomFaultsOption();
+    void soakOptions_data();
+    void soakOptions();
     void randomFaultsShapeRepliesAsLogged();
     void randomFaultsRepeatWithTheirSeed();
 };
@@ -263,16 +263,19 @@ void TestSimFraming::garbageNeverPassesACrcCheck()
     QCOMPARE(set.summary(), "FAULTS no-answer=0 late=0 short=0 corrupt=0 pieces=0 extra=0 exception=0 garbage=5000");
 }
 
-void TestSimFraming::randomFaultsOption_data()
+void TestSimFraming::soakOptions_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("parsed"); // "PPM SEED"; empty: refused
+    QTest::addColumn<QString>("parsed"); // "PPM SEED EVERY_MS DOWN_MS"; empty: refused
 
-    QTest::newRow("neither") << QStringList() << "0 1";
-    QTest::newRow("percent") << QStringList{"--random-faults", "3"} << "30000 1";
-    QTest::newRow("decimals and seed") << QStringList{"--random-faults", "2.5:42"} << "25000 42";
-    QTest::newRow("smallest step") << QStringList{"--random-faults", "0.0001"} << "1 1";
-    QTest::newRow("14 percent, hex seed") << QStringList{"--random-faults", "14:0x10"} << "140000 16";
+    QTest::newRow("neither") << QStringList() << "0 1 0 1000";
+    QTest::newRow("percent") << QStringList{"--random-faults", "3"} << "30000 1 0 1000";
+    QTest::newRow("decimals and seed") << QStringList{"--random-faults", "2.5:42"} << "25000 42 0 1000";
+    QTest::newRow("smallest step") << QStringList{"--random-faults", "0.0001"} << "1 1 0 1000";
+    QTest::newRow("14 percent, hex seed") << QStringList{"--random-faults", "14:0x10"} << "140000 16 0 1000";
+    QTest::newRow("unplug") << QStringList{"--unplug-every", "5"} << "0 1 5000 1000";
+    QTest::newRow("unplug, decimals, down") << QStringList{"--unplug-every", "0.25:300"} << "0 1 250 300";
+    QTest::newRow("unplug, down 0") << QStringList{"--unplug-every", "2:0"} << "0 1 2000 0";
     const char* refused[][2] = {
         {"--random-faults", "14.01"},
         {"--random-faults", "0.00001"},
@@ -281,12 +284,17 @@ void TestSimFraming::randomFaultsOption_data()
         {"--random-faults", "3:"},
         {"--random-faults", "3:x"},
         {"--random-faults", "3:1:2"},
+        {"--unplug-every", "0.05"},
+        {"--unplug-every", "5:x"},
+        {"--unplug-every", "5:3600001"},
+        {"--unplug-every", ":300"},
     };
     for (const auto& row : refused)
         QTest::addRow("%s %s", row[0], row[1]) << QStringList{row[0], row[1]} << QString();
+    QTest::newRow("unplug a device") << QStringList{"--device", "/dev/null", "--unplug-every", "5"} << QString();
 }
 
-void TestSimFraming::randomFaultsOption()
+void TestSimFraming::soakOptions()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, parsed);
@@ -296,7 +304,12 @@ void TestSimFraming::randomFaultsOption()
     QVERIFY2(ok == !parsed.isEmpty(), qPrintable(error));
     if (!ok)
         return;
-    QCOMPARE(QStringLiteral("%1 %2").arg(config.randomFaults.ppm).arg(config.randomFaults.seed), parsed);
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                 .arg(config.randomFaults.ppm)
+                 .arg(config.randomFaults.seed)
+                 .arg(config.unplugEveryMs)
+                 .arg(config.unplugDownMs),
+        parsed);
 }
 
 // Each random fault shapes its reply as its logged text says, within its
