@@ -29,8 +29,8 @@ private slots:
     void garbageAtAnEmptyAddress();
     void survivesThePortBeingReopened();
     void servesAGivenDevice();
-    void linkGoesAtExit_data();
-    void linkGoesAtExit();
+    void linkAtExitAndRestart_data();
+    void linkAtExitAndRestart();
     void listSerials();
     void commandLine_data();
     void commandLine();
@@ -230,32 +230,43 @@ void TestSimLine::servesAGivenDevice()
     QCOMPARE(line.exchange(frame("01 03 04 01 00 02"), 9).bytes, fixedReply(4));
 }
 
-void TestSimLine::linkGoesAtExit_data()
+void TestSimLine::linkAtExitAndRestart_data()
 {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
 }
 
-void TestSimLine::linkGoesAtExit()
+// The link goes when the simulator is stopped; a killed one leaves it behind,
+// and the next start on the same link replaces it, as it replaces any stale
+// link. The tool keeps its port open on the first simulator's terminal
+// throughout, as it does when the simulator goes away under it.
+void TestSimLine::linkAtExitAndRestart()
 {
     QFETCH(int, signal);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("dev"));
-    // A link left behind by a simulator that was killed is replaced.
     QVERIFY(QFile::link("/nonexistent/pts", dir.filePath("dev/COM4")));
+    SimProcess first;
+    QVERIFY(first.start(KX_SIM_PATH, dir.path(), 4, {"--fixed"}));
+    QCOMPARE(QFileInfo(first.linkPath()).symLinkTarget(), first.devicePath());
+    PortClient old;
+    QVERIFY(old.open(first.linkPath()));
+    ::kill(pid_t(first.processId()), signal);
+    first.stop();
+    QCOMPARE(first.exitedNormally() && first.exitCode() == 0, signal != SIGKILL);
+    QCOMPARE(QFileInfo(first.linkPath()).isSymLink(), signal == SIGKILL);
 
-    QProcess sim;
-    sim.start(KX_SIM_PATH, {"--link-dir", dir.path(), "--log", dir.filePath("log")});
-    QVERIFY(sim.waitForReadyRead(10000));
-    const QString ready = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    QCOMPARE(ready.section(' ', 0, 1), "READY " + dir.filePath("dev/COM4"));
-    QCOMPARE(QFileInfo(dir.filePath("dev/COM4")).symLinkTarget(), ready.section(' ', 2));
-    ::kill(pid_t(sim.processId()), signal);
-    QVERIFY(sim.waitForFinished(3000));
-    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.exitCode(), 0);
-    QVERIFY(!QFileInfo(dir.filePath("dev/COM4")).isSymLink());
+    SimProcess second;
+    QString error;
+    QVERIFY2(second.start(KX_SIM_PATH, dir.path(), 4, {"--fixed"}, &error), qPrintable(error));
+    QCOMPARE(second.linkPath(), first.linkPath());
+    QVERIFY(second.devicePath() != first.devicePath());
+    QCOMPARE(QFileInfo(second.linkPath()).symLinkTarget(), second.devicePath());
+    PortClient port;
+    QVERIFY(port.open(second.linkPath()));
+    QCOMPARE(port.exchange(frame("01 03 04 01 00 02"), 9).bytes, fixedReply(4));
 }
 
 void TestSimLine::listSerials()
