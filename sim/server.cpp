@@ -45,7 +45,7 @@ SimServer::SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& tim
 
 SimServer::~SimServer()
 {
-    if (m_tx.active && m_tx.sent > 0)
+    if (m_tx.active)
         m_log.note(QStringLiteral("reply cut off after %1 of %2 bytes").arg(m_tx.sent).arg(m_tx.bytes.size()));
 }
 
