@@ -119,7 +119,8 @@ Output:
                            is written when the last byte went out, @ gives the
                            time of the first. A reply cut off by an unplug or
                            the end gets the line "NOTE reply cut off after N of
-                           M bytes" instead.
+                           M bytes" instead, and requests still queued behind
+                           it "NOTE N requests left unanswered".
   --list-serials           print "ADDR CH N XX XX XX XX XX XX XX XX" for every
                            sensor (N: its number, which is its position in a
                            commissioned memory), followed by "not-wired" or

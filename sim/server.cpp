@@ -47,6 +47,8 @@ SimServer::~SimServer()
 {
     if (m_tx.active)
         m_log.note(QStringLiteral("reply cut off after %1 of %2 bytes").arg(m_tx.sent).arg(m_tx.bytes.size()));
+    if (!m_requests.isEmpty())
+        m_log.note(QStringLiteral("%1 requests left unanswered").arg(m_requests.size()));
 }
 
 void SimServer::readAvailable()
