@@ -1,28 +1,50 @@
 #include "faults.h"
 
+#include "crc.h"
 #include "module.h"
 #include "numbers.h"
+#include "random.h"
+
+#include <iterator>
+#include <limits>
 
 namespace kxsim {
 
 namespace {
 
-constexpr char kGarbageByte = char(0xA5);
+constexpr char kExtraByte = char(0xA5);
+constexpr int kMaxValue = 100000;
 
 struct KindSyntax {
     const char* name;
     Fault::Kind kind;
     int args; // numbers after the name, separated by ':'
+    int min; // of the first number; the second one (a pause) is 0..kMaxValue
+    int max;
 };
 
+// In the order of Fault::Kind.
 constexpr KindSyntax kKinds[] = {
-    {"no-answer", Fault::Kind::NoAnswer, 0},
-    {"late", Fault::Kind::Late, 1},
-    {"short", Fault::Kind::Short, 1},
-    {"corrupt", Fault::Kind::Corrupt, 1},
-    {"pieces", Fault::Kind::Pieces, 2},
-    {"extra", Fault::Kind::Extra, 1},
+    {"no-answer", Fault::Kind::NoAnswer, 0, 0, 0},
+    {"late", Fault::Kind::Late, 1, 0, kMaxValue},
+    {"short", Fault::Kind::Short, 1, 0, kMaxValue},
+    {"corrupt", Fault::Kind::Corrupt, 1, 0, kMaxValue},
+    {"pieces", Fault::Kind::Pieces, 2, 1, kMaxValue},
+    {"extra", Fault::Kind::Extra, 1, 0, kMaxValue},
+    {"exception", Fault::Kind::Exception, 1, 1, 255},
+    {"garbage", Fault::Kind::Garbage, 1, 1, kMaxValue},
 };
+static_assert(std::size(kKinds) == Fault::kKinds);
+
+const KindSyntax& syntaxOf(Fault::Kind kind)
+{
+    return kKinds[int(kind)];
+}
+
+// The kinds --random-faults draws from.
+constexpr Fault::Kind kRandomKinds[] = {Fault::Kind::NoAnswer, Fault::Kind::Late, Fault::Kind::Short,
+    Fault::Kind::Corrupt, Fault::Kind::Pieces, Fault::Kind::Extra, Fault::Kind::Exception};
+static_assert(std::size(kRandomKinds) * RandomFaults::kMaxPpm <= 1000000);
 
 bool parseKind(const QString& text, Fault* fault, QString* error)
 {
@@ -35,15 +57,15 @@ bool parseKind(const QString& text, Fault* fault, QString* error)
             *error = QStringLiteral("'%1' takes %2 number(s) after ':'").arg(parts.first()).arg(syntax.args);
             return false;
         }
-        const int min = syntax.kind == Fault::Kind::Pieces ? 1 : 0;
-        if ((syntax.args >= 1 && !parseNumber(parts.at(1), min, 100000, &fault->value))
-            || (syntax.args >= 2 && !parseNumber(parts.at(2), 0, 100000, &fault->value2))) {
+        if ((syntax.args >= 1 && !parseNumber(parts.at(1), syntax.min, syntax.max, &fault->value))
+            || (syntax.args >= 2 && !parseNumber(parts.at(2), 0, kMaxValue, &fault->value2))) {
             *error = QStringLiteral("bad number in '%1'").arg(text);
             return false;
         }
         return true;
     }
-    *error = QStringLiteral("unknown fault '%1' (no-answer, late, short, corrupt, pieces, extra)").arg(parts.first());
+    *error = QStringLiteral("unknown fault '%1' (no-answer, late, short, corrupt, pieces, extra, exception, garbage)")
+                 .arg(parts.first());
     return false;
 }
 
@@ -77,6 +99,18 @@ bool matches(const Fault& fault, const QByteArray& request)
         && (fault.channel < 0 || fault.channel == requestChannel(request));
 }
 
+// "corrupt:7", "pieces:3:20": the fault as --fault would give it, without filters.
+QString textOf(const Fault& fault)
+{
+    const KindSyntax& syntax = syntaxOf(fault.kind);
+    QString text = QLatin1String(syntax.name);
+    if (syntax.args >= 1)
+        text += QStringLiteral(":%1").arg(fault.value);
+    if (syntax.args >= 2)
+        text += QStringLiteral(":%1").arg(fault.value2);
+    return text;
+}
+
 } // namespace
 
 bool parseFault(const QString& text, Fault* fault, QString* error)
@@ -90,6 +124,22 @@ bool parseFault(const QString& text, Fault* fault, QString* error)
         if (!parseFilter(parts.at(i), fault, error))
             return false;
     }
+    return true;
+}
+
+bool parseRandomFaults(const QString& text, RandomFaults* random, QString* error)
+{
+    *random = RandomFaults();
+    const QStringList parts = text.split(QLatin1Char(':'));
+    qint64 ppm = 0;
+    qint64 seed = 1;
+    if (parts.size() > 2 || !parseDecimal(parts.first(), 4, 0, RandomFaults::kMaxPpm, &ppm)
+        || (parts.size() == 2 && !parseNumber(parts.at(1), 0, std::numeric_limits<qint64>::max(), &seed))) {
+        *error = QStringLiteral("want PERCENT[:SEED], PERCENT from 0 to 14 with at most 4 decimals");
+        return false;
+    }
+    random->ppm = int(ppm);
+    random->seed = quint64(seed);
     return true;
 }
 
@@ -111,51 +161,130 @@ void FaultSet::add(const Fault& fault)
     m_faults.append({fault, 0});
 }
 
+void FaultSet::setRandom(const RandomFaults& random)
+{
+    m_random = random;
+    m_randomState = random.seed;
+}
+
 TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
 {
+    const bool answered = !reply.isEmpty();
     TxPlan plan;
+    plan.answer = answered;
     plan.bytes = reply;
-    QList<const Fault*> active;
+    QList<Fault> active;
     for (Entry& entry : m_faults) {
-        if (!matches(entry.fault, request))
+        if ((!answered && entry.fault.kind != Fault::Kind::Garbage) || !matches(entry.fault, request))
             continue;
         const int n = ++entry.matched;
         if (n > entry.fault.after && (entry.fault.count < 0 || n <= entry.fault.after + entry.fault.count))
-            active.append(&entry.fault);
+            active.append(entry.fault);
     }
-    // Kinds act in a fixed order whatever the order of the options: the
-    // corrupted index counts in the full reply, extra bytes follow a cut one.
-    for (Fault::Kind kind : {Fault::Kind::NoAnswer, Fault::Kind::Corrupt, Fault::Kind::Short, Fault::Kind::Extra,
-             Fault::Kind::Late, Fault::Kind::Pieces}) {
-        for (const Fault* fault : active) {
-            if (fault->kind != kind)
+    if (answered) {
+        if (const std::optional<Fault> random = drawRandom(reply))
+            active.append(*random);
+    }
+    // Kinds act in a fixed order whatever the order of the options: a reply
+    // is replaced before it is silenced or shaped, the corrupted index counts
+    // in the full reply, extra bytes follow a cut one.
+    for (Fault::Kind kind : {Fault::Kind::Exception, Fault::Kind::Garbage, Fault::Kind::NoAnswer,
+             Fault::Kind::Corrupt, Fault::Kind::Short, Fault::Kind::Extra, Fault::Kind::Late, Fault::Kind::Pieces}) {
+        for (const Fault& fault : qAsConst(active)) {
+            if (fault.kind != kind)
                 continue;
-            plan.applied.append(fault->text);
+            plan.applied.append(fault.text);
+            ++m_applied[size_t(kind)];
             switch (kind) {
+            case Fault::Kind::Exception:
+                plan.bytes = exceptionReply(request, quint8(fault.value));
+                break;
+            case Fault::Kind::Garbage:
+                plan.answer = true;
+                plan.bytes = garbage(fault.value);
+                break;
             case Fault::Kind::NoAnswer:
                 plan.answer = false;
                 break;
             case Fault::Kind::Corrupt:
-                if (fault->value < plan.bytes.size())
-                    plan.bytes[fault->value] = char(plan.bytes.at(fault->value) ^ 0xFF);
+                if (fault.value < plan.bytes.size())
+                    plan.bytes[fault.value] = char(plan.bytes.at(fault.value) ^ 0xFF);
                 break;
             case Fault::Kind::Short:
-                plan.bytes.truncate(fault->value);
+                plan.bytes.truncate(fault.value);
                 break;
             case Fault::Kind::Extra:
-                plan.bytes.append(QByteArray(fault->value, kGarbageByte));
+                plan.bytes.append(QByteArray(fault.value, kExtraByte));
                 break;
             case Fault::Kind::Late:
-                plan.extraDelayMs += fault->value;
+                plan.extraDelayMs += fault.value;
                 break;
             case Fault::Kind::Pieces:
-                plan.pieceSize = fault->value;
-                plan.pauseMs = fault->value2;
+                plan.pieceSize = fault.value;
+                plan.pauseMs = fault.value2;
                 break;
             }
         }
     }
     return plan;
+}
+
+QString FaultSet::summary() const
+{
+    QString text = QStringLiteral("FAULTS");
+    for (const KindSyntax& syntax : kKinds)
+        text += QStringLiteral(" %1=%2").arg(QLatin1String(syntax.name)).arg(m_applied[size_t(syntax.kind)]);
+    return text;
+}
+
+// One draw per reply decides the kind, each with the same chance; the values
+// come from further draws, within the ranges a soak test wants to survive.
+std::optional<Fault> FaultSet::drawRandom(const QByteArray& reply)
+{
+    if (m_random.ppm <= 0)
+        return std::nullopt;
+    const quint64 slot = (nextRandom(m_randomState) % 1000000) / quint64(m_random.ppm);
+    if (slot >= std::size(kRandomKinds))
+        return std::nullopt;
+    Fault fault;
+    fault.kind = kRandomKinds[slot];
+    const int last = int(reply.size()) - 1;
+    switch (fault.kind) {
+    case Fault::Kind::Late:
+        fault.value = randomBetween(m_randomState, 50, 400);
+        break;
+    case Fault::Kind::Short:
+    case Fault::Kind::Corrupt:
+        fault.value = randomBetween(m_randomState, 0, last);
+        break;
+    case Fault::Kind::Pieces:
+        fault.value = randomBetween(m_randomState, 1, 8);
+        fault.value2 = randomBetween(m_randomState, 5, 40);
+        break;
+    case Fault::Kind::Extra:
+        fault.value = randomBetween(m_randomState, 1, 8);
+        break;
+    case Fault::Kind::Exception:
+        fault.value = randomBetween(m_randomState, 0, 1) ? kIllegalDataAddress : kSlaveDeviceFailure;
+        break;
+    default:
+        break;
+    }
+    fault.text = textOf(fault);
+    return fault;
+}
+
+// Bytes that no master takes for a reply: however many of them it reads,
+// the last two are not the CRC of the ones before.
+QByteArray FaultSet::garbage(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) {
+        bytes.append(char(nextRandom(m_garbageState)));
+        if (hasValidCrc(bytes))
+            bytes[i] = char(bytes.at(i) ^ 0x01); // only one value of the last byte makes the CRC hold
+    }
+    return bytes;
 }
 
 } // namespace kxsim

@@ -5,14 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
+
 namespace kxsim {
 
 // One fault to inject into replies, as given by --fault KIND[:ARGS][,FILTER...].
 struct Fault {
-    enum class Kind { NoAnswer, Late, Short, Corrupt, Pieces, Extra };
+    enum class Kind { NoAnswer, Late, Short, Corrupt, Pieces, Extra, Exception, Garbage };
+    static constexpr int kKinds = 8;
 
     Kind kind = Kind::NoAnswer;
-    int value = 0; // late: ms; short: bytes kept; corrupt: index; pieces: size; extra: bytes
+    // late: ms; short: bytes kept; corrupt: index; pieces: size; extra: bytes;
+    // exception: code; garbage: bytes
+    int value = 0;
     int value2 = 0; // pieces: pause in ms
     // Filters; -1 matches anything.
     int functionCode = -1;
@@ -26,6 +32,18 @@ struct Fault {
 // Parses the text of one --fault option; false with a reason when it is bad.
 bool parseFault(const QString& text, Fault* fault, QString* error);
 
+// --random-faults PERCENT[:SEED]: each reply a module sends gets one of the
+// kinds no-answer, late, short, corrupt, pieces, extra and exception, each
+// with the chance PERCENT/100, or none.
+struct RandomFaults {
+    static constexpr int kMaxPpm = 140000; // 7 kinds x 14 %: at most one kind per reply
+
+    int ppm = 0; // the chance of each kind, in millionths; 0: off
+    quint64 seed = 1;
+};
+
+bool parseRandomFaults(const QString& text, RandomFaults* random, QString* error);
+
 // The channel a request names: byte 2 of a temperature read, byte 3 of a
 // search (its first channel) or of a 0x22 request; -1 for other requests.
 int requestChannel(const QByteArray& request);
@@ -37,24 +55,38 @@ struct TxPlan {
     int extraDelayMs = 0; // on top of the answer delay
     int pieceSize = 0; // > 0: send in pieces of this size ...
     int pauseMs = 0; // ... with this pause between them
-    QStringList applied; // the faults that shaped it
+    QStringList applied; // the faults that shaped it, one text each
 };
 
 class FaultSet {
 public:
     void add(const Fault& fault);
-    bool isEmpty() const { return m_faults.isEmpty(); }
+    void setRandom(const RandomFaults& random);
+    bool isEmpty() const { return m_faults.isEmpty() && m_random.ppm == 0; }
 
-    // Applies to `reply` every fault whose filters take `request`. Call once
-    // per answered request: the counts of the filters advance here.
+    // Applies to `reply` every fault whose filters take `request`, and a
+    // random one if its turn has come. An empty `reply` stands for a request
+    // no module answers: only garbage applies to it. Call once per request
+    // with a valid CRC: the counts of the filters advance here.
     TxPlan plan(const QByteArray& request, const QByteArray& reply);
+
+    // "FAULTS no-answer=N late=N short=N corrupt=N pieces=N extra=N
+    // exception=N garbage=N": the faults applied so far, by kind.
+    QString summary() const;
 
 private:
     struct Entry {
         Fault fault;
         int matched = 0;
     };
+    std::optional<Fault> drawRandom(const QByteArray& reply);
+    QByteArray garbage(int size);
+
     QList<Entry> m_faults;
+    RandomFaults m_random;
+    quint64 m_randomState = 0;
+    quint64 m_garbageState = 0x6A7B;
+    std::array<int, Fault::kKinds> m_applied{};
 };
 
 } // namespace kxsim

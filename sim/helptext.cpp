@@ -20,7 +20,8 @@ Requests it answers (byte 0: the module's address, or 250 for the first module):
   22 02 CH 00 COUNT        read back positions 1..COUNT of channel CH
   22 0C CH POS S0..S7      write a serial number to a position
   25 02 00 00 01           read the device address
-  other function codes: exception 01. Bad CRC or unknown address: no answer.
+  other function codes: exception 01. Bad CRC or unknown address: no answer
+  (but see --fault garbage).
 
 Line:
   --link-dir DIR           folder that gets dev/COMn (default: current folder)
@@ -65,10 +66,48 @@ Faults: --fault KIND[,FILTER...]   (repeatable)
   corrupt:I                invert every bit of byte I (counted from 0)
   pieces:SIZE:MS           send SIZE bytes at a time, MS pauses in between
   extra:N                  send N bytes 0xA5 after the reply
+  exception:CODE           send the exception reply ADDR, FC | 0x80, CODE
+                           (1..255), CRC instead of the reply
+  garbage:N                send N pseudo-random bytes instead of the reply;
+                           however many of them a master reads, their CRC
+                           fails. Also answers requests to addresses where no
+                           module is: with addr=A a bus scan meets garbage at A
   Filters: fc=F, addr=A, channel=C (byte 2 of a temperature read, byte 3 of a
   search or a 0x22 request), after=K (leave the first K matching requests
   alone), count=K (then apply to K requests only). Only requests that a module
-  answers are counted. Example: --fault short:5,fc=3,channel=4,count=1
+  answers are counted, except by garbage, which counts every request with a
+  good CRC. A reply is first replaced (exception, garbage), then silenced or
+  shaped (no-answer, corrupt, short, extra, late, pieces, in this order).
+  Example: --fault short:5,fc=3,channel=4,count=1
+
+  --random-faults PERCENT[:SEED]
+                           for a soak test: each reply a module sends gets at
+                           most one fault, each of these kinds with the chance
+                           PERCENT/100 (0..14, e.g. 2.5): no-answer, late:MS
+                           (50..400), short:N (0..length-1), corrupt:I (one
+                           byte), pieces:SIZE:MS (1..8 bytes, 5..40 ms),
+                           extra:N (1..8), exception:CODE (2 or 4). SEED
+                           (default 1) makes a run repeatable: the same
+                           requests get the same faults.
+
+  Every fault applied is logged as a line "NOTE fault TEXT": for --fault the
+  option's text as given, for --random-faults the kind and its numbers as
+  --fault takes them (e.g. "NOTE fault corrupt:7", "NOTE fault pieces:3:20").
+  The word after "fault" and before ':' or ',' is the kind. At the end
+  (SIGTERM, SIGINT) stderr gets one line with the count of each of the eight
+  kinds, in the order of the list above, e.g.
+    FAULTS no-answer=12 late=9 short=11 ... exception=10 garbage=0
+
+Unplugging: --unplug-every SECONDS[:DOWN_MS]
+                           for a soak test of reconnecting: after SECONDS
+                           (at least 0.1, decimals allowed) the terminal is
+                           pulled: the link goes, the terminal closes (a port
+                           the tool holds open on it fails), the log gets
+                           "NOTE unplugged". DOWN_MS later (default 1000) a new
+                           terminal comes under the same link, the log gets
+                           "NOTE replugged <device>", and SECONDS later the
+                           next unplug follows. The modules keep their memories
+                           and temperatures. Not with --device.
 
 Output:
   --log FILE               traffic log (default: stderr), one line each:
@@ -78,14 +117,18 @@ Output:
                              SECONDS WALLCLOCK NOTE <text>
                            SECONDS run from the start (ms resolution); a TX line
                            is written when the last byte went out, @ gives the
-                           time of the first.
+                           time of the first. A reply cut off by an unplug or
+                           the end gets the line "NOTE reply cut off after N of
+                           M bytes" instead, and requests still queued behind
+                           it "NOTE N requests left unanswered".
   --list-serials           print "ADDR CH N XX XX XX XX XX XX XX XX" for every
                            sensor (N: its number, which is its position in a
                            commissioned memory), followed by "not-wired" or
                            "not-recognised" where that applies, and exit
   -h, --help               show this text and exit
 
-Numbers may also be given in hexadecimal, as 0x22.
+Whole numbers may also be given in hexadecimal, as 0x22 (PERCENT and SECONDS
+not).
 
 Exit status: 0 after SIGTERM or SIGINT, --help or --list-serials; 1 when the
 terminal, device, link or log cannot be made; 2 for a bad command line.

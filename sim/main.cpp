@@ -1,8 +1,7 @@
 // kx7300e-sim: a virtual KX7300E temperature module on a pseudo-terminal.
 
+#include "connection.h"
 #include "options.h"
-#include "port.h"
-#include "server.h"
 #include "trafficlog.h"
 
 #include <QCoreApplication>
@@ -100,14 +99,6 @@ int main(int argc, char* argv[])
     kxsim::TrafficLog log(clock);
     if (!log.open(config.logFile, &error))
         return fail(error, 1);
-    kxsim::SerialEndpoint endpoint;
-    const bool opened
-        = config.device.isEmpty() ? endpoint.openPty(&error) : endpoint.openDevice(config.device, config.baud, &error);
-    if (!opened)
-        return fail(error, 1);
-    kxsim::DeviceLink link;
-    if (!link.make(config.linkDir, config.port, endpoint.devicePath(), &error))
-        return fail(error, 1);
     if (!catchStopSignals(app))
         return fail(QStringLiteral("cannot catch signals"), 1);
 
@@ -115,18 +106,22 @@ int main(int argc, char* argv[])
     kxsim::FaultSet faults;
     for (const kxsim::Fault& fault : config.faults)
         faults.add(fault);
-    kxsim::SimServer server(endpoint.fd(), line, faults, {config.baud, config.answerDelayMs}, clock, log);
+    faults.setRandom(config.randomFaults);
+    kxsim::Connection connection(config, line, faults, clock, log);
+    if (!connection.open(&error))
+        return fail(error, 1);
 
     QStringList addresses;
     for (const kxsim::Module& module : line.modules())
         addresses << QString::number(module.address());
     log.note(QStringLiteral("modules %1 on %2 at %3 baud")
-                 .arg(addresses.join(QLatin1Char(',')), endpoint.devicePath())
+                 .arg(addresses.join(QLatin1Char(',')), connection.devicePath())
                  .arg(config.baud));
-    printLine(stdout, QStringLiteral("READY %1 %2").arg(link.path(), endpoint.devicePath()));
+    printLine(stdout, QStringLiteral("READY %1 %2").arg(connection.linkPath(), connection.devicePath()));
 
     app.exec();
-    link.remove();
+    connection.close();
     log.note(QStringLiteral("stopped"));
+    printLine(stderr, faults.summary());
     return 0;
 }

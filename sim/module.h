@@ -30,6 +30,7 @@ constexpr quint8 kSearchCommand = 0x0C;
 constexpr quint8 kIllegalFunction = 0x01;
 constexpr quint8 kIllegalDataAddress = 0x02;
 constexpr quint8 kIllegalDataValue = 0x03;
+constexpr quint8 kSlaveDeviceFailure = 0x04;
 
 // A sensor picked by channel (1..10) and sensor number (1..n, which is also
 // the position it has in a commissioned memory).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace kxsim {
@@ -23,6 +24,25 @@ inline bool parseNumber(const QString& text, int min, int max, int* value)
     if (!parseNumber(text, qint64(min), qint64(max), &v))
         return false;
     *value = int(v);
+    return true;
+}
+
+// A number with at most `decimals` digits after the point ("3", "2.5"), in
+// units of 10^-decimals ("2.5" with 3 decimals: 2500), within [min, max] of
+// those units; false leaves `value` alone.
+inline bool parseDecimal(const QString& text, int decimals, qint64 min, qint64 max, qint64* value)
+{
+    static const QRegularExpression shape(QStringLiteral("^([0-9]{1,9})(?:\\.([0-9]+))?$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    const QString fraction = match.captured(2);
+    if (!match.hasMatch() || fraction.size() > decimals)
+        return false;
+    qint64 v = match.captured(1).toLongLong();
+    for (int i = 0; i < decimals; ++i)
+        v = v * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
+    if (v < min || v > max)
+        return false;
+    *value = v;
     return true;
 }
 

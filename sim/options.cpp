@@ -189,6 +189,48 @@ bool readLineOptions(const QCommandLineParser& parser, SimConfig* config, QStrin
     return true;
 }
 
+// --fault (repeatable) and --random-faults.
+bool readFaultOptions(const QCommandLineParser& parser, SimConfig* config, QString* error)
+{
+    for (const QString& text : parser.values(QStringLiteral("fault"))) {
+        Fault fault;
+        if (!parseFault(text, &fault, error)) {
+            *error = QStringLiteral("--fault %1: %2").arg(text, *error);
+            return false;
+        }
+        config->faults.append(fault);
+    }
+    const QString random = parser.value(QStringLiteral("random-faults"));
+    if (parser.isSet(QStringLiteral("random-faults")) && !parseRandomFaults(random, &config->randomFaults, error)) {
+        *error = QStringLiteral("--random-faults %1: %2").arg(random, *error);
+        return false;
+    }
+    return true;
+}
+
+// --unplug-every SECONDS[:DOWN_MS]
+bool readUnplugOption(const QCommandLineParser& parser, SimConfig* config, QString* error)
+{
+    if (!parser.isSet(QStringLiteral("unplug-every")))
+        return true;
+    const QString text = parser.value(QStringLiteral("unplug-every"));
+    const QStringList parts = text.split(QLatin1Char(':'));
+    qint64 everyMs = 0;
+    if (parts.size() > 2 || !parseDecimal(parts.first(), 3, 100, 86400000, &everyMs)
+        || (parts.size() == 2 && !parseNumber(parts.at(1), 0, 3600000, &config->unplugDownMs))) {
+        *error = QStringLiteral("bad value '%1' for --unplug-every (want SECONDS[:DOWN_MS], SECONDS at least 0.1, "
+                                "DOWN_MS 0..3600000)")
+                     .arg(text);
+        return false;
+    }
+    if (!config->device.isEmpty()) {
+        *error = QStringLiteral("--unplug-every works on a pseudo-terminal only, not with --device");
+        return false;
+    }
+    config->unplugEveryMs = int(everyMs);
+    return true;
+}
+
 } // namespace
 
 bool parseCommandLine(const QStringList& arguments, SimConfig* config, QString* error)
@@ -196,7 +238,7 @@ bool parseCommandLine(const QStringList& arguments, SimConfig* config, QString* 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const char* const valued[] = {"link-dir", "port", "device", "baud", "answer-delay", "module", "sensors",
-        "sensors-for", "seed", "not-wired", "not-recognised", "fault", "log"};
+        "sensors-for", "seed", "not-wired", "not-recognised", "fault", "random-faults", "unplug-every", "log"};
     for (const char* name : valued)
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
@@ -217,17 +259,8 @@ bool parseCommandLine(const QStringList& arguments, SimConfig* config, QString* 
     config->listSerials = parser.isSet(QStringLiteral("list-serials"));
     config->line.fixed = parser.isSet(QStringLiteral("fixed"));
     config->line.blankMemory = parser.isSet(QStringLiteral("blank-memory"));
-    if (!readLineOptions(parser, config, error) || !buildModules(parser, config, error))
-        return false;
-    for (const QString& text : parser.values(QStringLiteral("fault"))) {
-        Fault fault;
-        if (!parseFault(text, &fault, error)) {
-            *error = QStringLiteral("--fault %1: %2").arg(text, *error);
-            return false;
-        }
-        config->faults.append(fault);
-    }
-    return true;
+    return readLineOptions(parser, config, error) && readUnplugOption(parser, config, error)
+        && buildModules(parser, config, error) && readFaultOptions(parser, config, error);
 }
 
 } // namespace kxsim

@@ -17,6 +17,9 @@ struct SimConfig {
     int answerDelayMs = 10;
     LineSetup line;
     QList<Fault> faults;
+    RandomFaults randomFaults;
+    int unplugEveryMs = 0; // 0: never unplug
+    int unplugDownMs = 1000;
     QString logFile; // empty: stderr
     bool listSerials = false;
     bool help = false;

@@ -1,23 +1,11 @@
 #include "sensors.h"
 
 #include "crc.h"
+#include "random.h"
 
 #include <cmath>
 
 namespace kxsim {
-
-namespace {
-
-// splitmix64: small, fast and good enough to scatter serial numbers.
-quint64 nextRandom(quint64& state)
-{
-    quint64 z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-} // namespace
 
 QString serialText(const Serial& serial)
 {

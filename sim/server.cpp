@@ -16,7 +16,7 @@ constexpr int kBitsPerByte = 10; // start bit, 8 data bits, stop bit
 
 } // namespace
 
-SimServer::SimServer(int fd, Line& line, const FaultSet& faults, const LineTiming& timing, const QElapsedTimer& clock,
+SimServer::SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& timing, const QElapsedTimer& clock,
     TrafficLog& log, QObject* parent)
     : QObject(parent)
     , m_fd(fd)
@@ -41,6 +41,14 @@ SimServer::SimServer(int fd, Line& line, const FaultSet& faults, const LineTimin
     connect(&m_silence, &QTimer::timeout, this, &SimServer::lineSilent);
     connect(&m_pace, &QTimer::timeout, this, &SimServer::sendDue);
     connect(&m_retryRead, &QTimer::timeout, this, [this] { m_notifier->setEnabled(true); });
+}
+
+SimServer::~SimServer()
+{
+    if (m_tx.active)
+        m_log.note(QStringLiteral("reply cut off after %1 of %2 bytes").arg(m_tx.sent).arg(m_tx.bytes.size()));
+    if (!m_requests.isEmpty())
+        m_log.note(QStringLiteral("%1 requests left unanswered").arg(m_requests.size()));
 }
 
 void SimServer::readAvailable()
@@ -85,16 +93,14 @@ void SimServer::startNext()
         const QByteArray reply = m_line.handle(request, m_clock.elapsed());
         if (reply.isEmpty())
             m_log.note(QStringLiteral("no module answers address %1").arg(quint8(request.at(0))));
-        else
-            begin(request, reply);
+        begin(m_faults.plan(request, reply));
     }
 }
 
-void SimServer::begin(const QByteArray& request, const QByteArray& reply)
+void SimServer::begin(const TxPlan& plan)
 {
-    const TxPlan plan = m_faults.plan(request, reply);
-    if (!plan.applied.isEmpty())
-        m_log.note(QStringLiteral("fault %1").arg(plan.applied.join(QStringLiteral("; "))));
+    for (const QString& fault : plan.applied)
+        m_log.note(QStringLiteral("fault %1").arg(fault));
     if (!plan.answer || plan.bytes.isEmpty())
         return;
     m_tx = Transmission();

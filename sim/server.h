@@ -23,12 +23,15 @@ struct LineTiming {
 
 // Serves the modules of a line on one file descriptor: reads requests, takes
 // them one at a time, and sends each reply at the line rate of the baud rate,
-// shaped by the faults that apply to it.
+// shaped by the faults that apply to it. Ends with its terminal.
 class SimServer : public QObject {
     Q_OBJECT
 public:
-    SimServer(int fd, Line& line, const FaultSet& faults, const LineTiming& timing, const QElapsedTimer& clock,
+    // `line` and `faults` outlive the server: a new server on a new terminal
+    // carries on with them.
+    SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& timing, const QElapsedTimer& clock,
         TrafficLog& log, QObject* parent = nullptr);
+    ~SimServer() override;
 
 private:
     struct Transmission {
@@ -43,12 +46,12 @@ private:
     void lineSilent();
     void take(const QList<FrameSplitter::Piece>& pieces);
     void startNext();
-    void begin(const QByteArray& request, const QByteArray& reply);
+    void begin(const TxPlan& plan);
     void sendDue();
 
     int m_fd;
     Line& m_line;
-    FaultSet m_faults;
+    FaultSet& m_faults;
     LineTiming m_timing;
     const QElapsedTimer& m_clock;
     TrafficLog& m_log;

@@ -42,12 +42,17 @@ void PortClient::close()
     m_fd = -1;
 }
 
+bool PortClient::send(const QByteArray& bytes)
+{
+    return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
 PortClient::Received PortClient::exchange(const QByteArray& request, int count, int timeoutMs, int settleMs)
 {
     Received received;
     QElapsedTimer clock;
     clock.start();
-    if (!request.isEmpty() && ::write(m_fd, request.constData(), size_t(request.size())) != request.size())
+    if (!request.isEmpty() && !send(request))
         return received;
     qint64 deadline = timeoutMs;
     bool settling = false;

@@ -23,6 +23,8 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
 
+    // Writes `bytes` and returns at once.
+    bool send(const QByteArray& bytes);
     // Sends `request` and collects what comes back until `count` bytes are in
     // or `timeoutMs` has passed (then it reads on for `settleMs` to catch
     // anything that follows).

@@ -45,6 +45,11 @@ private slots:
     void parseFault();
     void faultPlans_data();
     void faultPlans();
+    void garbageNeverPassesACrcCheck();
+    void soakOptions_data();
+    void soakOptions();
+    void randomFaultsShapeRepliesAsLogged();
+    void randomFaultsRepeatWithTheirSeed();
 };
 
 void TestSimFraming::knownFramesAreAccepted_data()
@@ -124,6 +129,13 @@ void TestSimFraming::parseFault_data()
     QTest::newRow("corrupt, hex fc") << "corrupt:3,fc=0x22,addr=7" << true << "3 3 0 34 -1 7 0 -1";
     QTest::newRow("pieces") << "pieces:16:40" << true << "4 16 40 -1 -1 -1 0 -1";
     QTest::newRow("extra") << "extra:2" << true << "5 2 0 -1 -1 -1 0 -1";
+    QTest::newRow("exception") << "exception:4,fc=3" << true << "6 4 0 3 -1 -1 0 -1";
+    QTest::newRow("exception 255") << "exception:0xFF" << true << "6 255 0 -1 -1 -1 0 -1";
+    QTest::newRow("garbage at an address") << "garbage:7,addr=5" << true << "7 7 0 -1 -1 5 0 -1";
+    QTest::newRow("exception 0") << "exception:0" << false << "";
+    QTest::newRow("exception 256") << "exception:256" << false << "";
+    QTest::newRow("exception without code") << "exception" << false << "";
+    QTest::newRow("garbage of 0 bytes") << "garbage:0" << false << "";
     QTest::newRow("unknown kind") << "garble:3" << false << "";
     QTest::newRow("missing number") << "late" << false << "";
     QTest::newRow("too many numbers") << "short:1:2" << false << "";
@@ -163,7 +175,8 @@ void TestSimFraming::faultPlans_data()
 {
     QTest::addColumn<QStringList>("faults");
     // One entry per request in turn: the request (no CRC) and what goes out,
-    // "-" for nothing, "=" for the reply unchanged, or hex; then "+late/piece/pause".
+    // "-" for nothing, "=" for the reply unchanged, "~N" for N bytes of
+    // garbage, or hex; then "late/piece/pause".
     QTest::addColumn<QStringList>("exchanges");
 
     QTest::newRow("none") << QStringList() << QStringList{"01 03 04 01 00 01|=|0/0/0"};
@@ -184,6 +197,20 @@ void TestSimFraming::faultPlans_data()
         << QStringList{"extra:1", "corrupt:9", "short:2"} << QStringList{"FA 25 02 00 00 01|FA 25 A5|0/0/0"};
     QTest::newRow("late and pieces add up") << QStringList{"late:100", "late:20,count=1",
         "pieces:4:30"} << QStringList{"FA 25 02 00 00 01|=|120/4/30", "FA 25 02 00 00 01|=|100/4/30"};
+    QTest::newRow("exception replaces the reply, once")
+        << QStringList{"exception:4,count=1"}
+        << QStringList{"01 03 04 01 00 01|01 83 04 40 F3|0/0/0", "01 03 04 01 00 01|=|0/0/0"};
+    QTest::newRow("exception, then shaped") << QStringList{"short:3", "exception:2", "late:50"}
+                                            << QStringList{"01 03 04 01 00 01|01 83 02|50/0/0"};
+    // Nobody is at 8 and 9: only garbage answers there, and counts there.
+    QTest::newRow("garbage at an empty address")
+        << QStringList{"extra:2", "no-answer,addr=8", "garbage:6,addr=9,count=1"}
+        << QStringList{"09 25 02 00 00 01|~6|0/0/0", "08 25 02 00 00 01|-|0/0/0", "09 25 02 00 00 01|-|0/0/0",
+               "01 25 02 00 00 01|01 25 02 01 00 B2 9C A5 A5|0/0/0"};
+    QTest::newRow("garbage replaces a reply")
+        << QStringList{"garbage:4,fc=0x25"} << QStringList{"01 25 02 00 00 01|~4|0/0/0", "01 03 04 01 00 01|=|0/0/0"};
+    QTest::newRow("no-answer silences garbage")
+        << QStringList{"garbage:4", "no-answer"} << QStringList{"01 25 02 00 00 01|-|0/0/0"};
 }
 
 void TestSimFraming::faultPlans()
@@ -203,10 +230,189 @@ void TestSimFraming::faultPlans()
         const QByteArray request = withCrc(QByteArray::fromHex(parts[0].toLatin1()));
         const QByteArray reply = line.handle(request, 0);
         const TxPlan plan = set.plan(request, reply);
-        const QString sent = !plan.answer ? "-" : plan.bytes == reply ? "=" : simtest::hexText(plan.bytes);
+        QString sent = !plan.answer ? "-" : plan.bytes == reply ? "=" : simtest::hexText(plan.bytes);
+        if (parts[1].startsWith('~') && plan.answer && !hasValidCrc(plan.bytes))
+            sent = QStringLiteral("~%1").arg(plan.bytes.size());
         QCOMPARE(sent, parts[1]);
         QCOMPARE(QStringLiteral("%1/%2/%3").arg(plan.extraDelayMs).arg(plan.pieceSize).arg(plan.pauseMs), parts[2]);
     }
+}
+
+// However many of the garbage bytes a master reads, their CRC fails; and one
+// answer of garbage is not the next one.
+void TestSimFraming::garbageNeverPassesACrcCheck()
+{
+    Fault fault;
+    QString error;
+    QVERIFY(kxsim::parseFault("garbage:64", &fault, &error));
+    FaultSet set;
+    set.add(fault);
+    const QByteArray request = frame("09 03 04 01 00 02");
+    QSet<QByteArray> seen;
+    for (int i = 0; i < 5000; ++i) {
+        const TxPlan plan = set.plan(request, QByteArray());
+        QVERIFY(plan.answer);
+        QCOMPARE(plan.bytes.size(), 64);
+        for (int length = 3; length <= 64; ++length) {
+            if (hasValidCrc(plan.bytes.left(length)))
+                QFAIL(qPrintable("valid CRC: " + simtest::hexText(plan.bytes.left(length))));
+        }
+        seen.insert(plan.bytes);
+    }
+    QCOMPARE(seen.size(), 5000);
+    QCOMPARE(set.summary(), "FAULTS no-answer=0 late=0 short=0 corrupt=0 pieces=0 extra=0 exception=0 garbage=5000");
+}
+
+void TestSimFraming::soakOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("parsed"); // "PPM SEED EVERY_MS DOWN_MS"; empty: refused
+
+    QTest::newRow("neither") << QStringList() << "0 1 0 1000";
+    QTest::newRow("percent") << QStringList{"--random-faults", "3"} << "30000 1 0 1000";
+    QTest::newRow("decimals and seed") << QStringList{"--random-faults", "2.5:42"} << "25000 42 0 1000";
+    QTest::newRow("smallest step") << QStringList{"--random-faults", "0.0001"} << "1 1 0 1000";
+    QTest::newRow("14 percent, hex seed") << QStringList{"--random-faults", "14:0x10"} << "140000 16 0 1000";
+    QTest::newRow("unplug") << QStringList{"--unplug-every", "5"} << "0 1 5000 1000";
+    QTest::newRow("unplug, decimals, down") << QStringList{"--unplug-every", "0.25:300"} << "0 1 250 300";
+    QTest::newRow("unplug, down 0") << QStringList{"--unplug-every", "2:0"} << "0 1 2000 0";
+    const char* refused[][2] = {
+        {"--random-faults", "14.01"},
+        {"--random-faults", "0.00001"},
+        {"--random-faults", "-1"},
+        {"--random-faults", "2,5"},
+        {"--random-faults", "3:"},
+        {"--random-faults", "3:x"},
+        {"--random-faults", "3:1:2"},
+        {"--unplug-every", "0.05"},
+        {"--unplug-every", "5:x"},
+        {"--unplug-every", "5:3600001"},
+        {"--unplug-every", ":300"},
+    };
+    for (const auto& row : refused)
+        QTest::addRow("%s %s", row[0], row[1]) << QStringList{row[0], row[1]} << QString();
+    QTest::newRow("unplug a device") << QStringList{"--device", "/dev/null", "--unplug-every", "5"} << QString();
+}
+
+void TestSimFraming::soakOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, parsed);
+    SimConfig config;
+    QString error;
+    const bool ok = parseCommandLine(QStringList{"kx7300e-sim"} + args, &config, &error);
+    QVERIFY2(ok == !parsed.isEmpty(), qPrintable(error));
+    if (!ok)
+        return;
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                 .arg(config.randomFaults.ppm)
+                 .arg(config.randomFaults.seed)
+                 .arg(config.unplugEveryMs)
+                 .arg(config.unplugDownMs),
+        parsed);
+}
+
+// Each random fault shapes its reply as its logged text says, within its
+// ranges; at 14 % about one reply in seven gets each kind.
+void TestSimFraming::randomFaultsShapeRepliesAsLogged()
+{
+    Line line(simtest::setupFor({"--fixed"}));
+    FaultSet set;
+    set.setRandom({140000, 7});
+    // Replies of 9, 7 and 325 bytes, and a request nobody answers.
+    const QList<QByteArray> requests{
+        frame("01 03 04 01 00 02"), frame("FA 25 02 00 00 01"), frame("01 03 0A 01 00 A0"), frame("09 03 04 01 00 02")};
+    QMap<QString, int> counts; // kind ("" for none) -> replies
+    QMap<QString, QSet<QString>> variants; // kind -> texts
+    for (int i = 0; i < 2800; ++i) {
+        const QByteArray& request = requests.at(i % requests.size());
+        const QByteArray reply = line.handle(request, 0);
+        const TxPlan plan = set.plan(request, reply);
+        if (reply.isEmpty()) {
+            QVERIFY(!plan.answer && plan.applied.isEmpty());
+            continue;
+        }
+        QVERIFY(plan.applied.size() <= 1);
+        const QString text = plan.applied.value(0);
+        const QString kind = text.section(':', 0, 0);
+        const int a = text.section(':', 1, 1).toInt();
+        const int b = text.section(':', 2, 2).toInt();
+        ++counts[kind];
+        variants[kind].insert(text);
+        // What the logged fault stands for.
+        QByteArray bytes = reply;
+        int late = 0;
+        int piece = 0;
+        int pause = 0;
+        if (kind == "late") {
+            QVERIFY2(a >= 50 && a <= 400, qPrintable(text));
+            late = a;
+        } else if (kind == "short") {
+            QVERIFY2(a >= 0 && a < reply.size(), qPrintable(text));
+            bytes.truncate(a);
+        } else if (kind == "corrupt") {
+            QVERIFY2(a >= 0 && a < reply.size(), qPrintable(text));
+            bytes[a] = char(bytes.at(a) ^ 0xFF);
+        } else if (kind == "pieces") {
+            QVERIFY2(a >= 1 && a <= 8 && b >= 5 && b <= 40, qPrintable(text));
+            piece = a;
+            pause = b;
+        } else if (kind == "extra") {
+            QVERIFY2(a >= 1 && a <= 8, qPrintable(text));
+            bytes.append(QByteArray(a, char(0xA5)));
+        } else if (kind == "exception") {
+            QVERIFY2(a == 2 || a == 4, qPrintable(text));
+            bytes = exceptionReply(request, quint8(a));
+        } else if (kind != "no-answer") {
+            QCOMPARE(text, QString());
+        }
+        QCOMPARE(plan.answer, kind != "no-answer");
+        if (plan.answer)
+            QCOMPARE(plan.bytes, bytes);
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(plan.extraDelayMs).arg(plan.pieceSize).arg(plan.pauseMs),
+            QStringLiteral("%1/%2/%3").arg(late).arg(piece).arg(pause));
+    }
+    // 2100 replies: about 294 of each kind, 42 left alone; the numbers vary.
+    QString summary = QStringLiteral("FAULTS");
+    for (const char* kind : {"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception"}) {
+        QVERIFY2(counts.value(kind) > 200 && counts.value(kind) < 400, kind);
+        QVERIFY2(variants.value(kind).size() > 1 || QLatin1String(kind) == "no-answer", kind);
+        summary += QStringLiteral(" %1=%2").arg(kind).arg(counts.value(kind));
+    }
+    QVERIFY(counts.value(QString()) > 0);
+    QCOMPARE(set.summary(), summary + " garbage=0");
+}
+
+namespace {
+
+// The faults that --random-faults OPTION puts on 500 reads, a text per read.
+QStringList randomRun(const QString& option)
+{
+    SimConfig config;
+    QString error;
+    if (!parseCommandLine({"kx7300e-sim", "--fixed", "--random-faults", option}, &config, &error))
+        return {error};
+    Line line(config.line);
+    FaultSet set;
+    set.setRandom(config.randomFaults);
+    const QByteArray request = frame("01 03 04 01 00 02");
+    QStringList texts;
+    for (int i = 0; i < 500; ++i)
+        texts << set.plan(request, line.handle(request, 0)).applied.join('+');
+    return texts;
+}
+
+} // namespace
+
+void TestSimFraming::randomFaultsRepeatWithTheirSeed()
+{
+    const QStringList run = randomRun("5:99");
+    QCOMPARE(randomRun("5:99"), run);
+    QVERIFY(randomRun("5:100") != run);
+    QCOMPARE(randomRun("5"), randomRun("5:1"));
+    const int faulted = int(run.size() - run.count(QString()));
+    QVERIFY2(faulted > 100 && faulted < 250, qPrintable(QString::number(faulted))); // about 35 % of 500
+    QCOMPARE(randomRun("0:99"), QStringList(500, QString()));
 }
 
 QTEST_GUILESS_MAIN(TestSimFraming)

@@ -1,9 +1,7 @@
 // The running simulator on a pseudo-terminal: traffic, pacing, faults,
 // surviving the tool's port handling, the link, and its command line.
 
-#include "portclient.h"
-#include "simprocess.h"
-#include "simtesthelpers.h"
+#include "simrig.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -14,36 +12,10 @@
 
 #include <csignal>
 
+using simtest::fixedReply;
 using simtest::frame;
 using simtest::hex;
-
-namespace {
-
-// A simulator in a fresh folder, with the link opened.
-struct Rig {
-    QTemporaryDir dir;
-    SimProcess sim;
-    PortClient port;
-
-    bool start(const QStringList& args)
-    {
-        QString error;
-        if (!sim.start(QStringLiteral(KX_SIM_PATH), dir.path(), 4, args, &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        return port.open(sim.linkPath());
-    }
-};
-
-// The reply to a --fixed read of sensors 1 and 2 of `channel` of module 1.
-QByteArray fixedReply(int channel)
-{
-    return kxsim::withCrc(hex("01 03 04") + simtest::reg(kxsim::fixedTemperature(1, channel, 1))
-        + simtest::reg(kxsim::fixedTemperature(1, channel, 2)));
-}
-
-} // namespace
+using simtest::Rig;
 
 class TestSimLine : public QObject {
     Q_OBJECT
@@ -54,10 +26,11 @@ private slots:
     void pacing();
     void faults_data();
     void faults();
+    void garbageAtAnEmptyAddress();
     void survivesThePortBeingReopened();
     void servesAGivenDevice();
-    void linkGoesAtExit_data();
-    void linkGoesAtExit();
+    void linkAtExitAndRestart_data();
+    void linkAtExitAndRestart();
     void listSerials();
     void commandLine_data();
     void commandLine();
@@ -100,6 +73,8 @@ void TestSimLine::pacing_data()
                                         << 5;
     QTest::newRow("answer delay 250") << QStringList{"--answer-delay", "250"} << frame("01 03 01 01 00 02") << 9 << 5
                                       << 250;
+    QTest::newRow("90 bytes of garbage at 9600, nobody at 9")
+        << QStringList{"--fault", "garbage:90,addr=9"} << frame("09 25 02 00 00 01") << 90 << 80 << 5;
 }
 
 void TestSimLine::pacing()
@@ -134,7 +109,7 @@ void TestSimLine::faults_data()
 {
     QTest::addColumn<QStringList>("args");
     // One step per request, "CHANNEL:WHAT": full, none, short=N, corrupt=I,
-    // extra=N, late=MS (first byte at least MS after the request), pieces=MS
+    // extra=N, exception=CODE, late=MS (first byte at least MS after the request), pieces=MS
     // (first to last byte at least MS).
     QTest::addColumn<QStringList>("steps");
 
@@ -147,6 +122,8 @@ void TestSimLine::faults_data()
     QTest::newRow("corrupt") << QStringList{"--fault", "corrupt:3,fc=3"} << QStringList{"4:corrupt=3"};
     QTest::newRow("pieces") << QStringList{"--fault", "pieces:4:100"} << QStringList{"4:pieces=150"};
     QTest::newRow("extra") << QStringList{"--fault", "extra:3"} << QStringList{"4:extra=3"};
+    QTest::newRow("exception, first only")
+        << QStringList{"--fault", "exception:4,count=1"} << QStringList{"4:exception=4", "4:full"};
 }
 
 void TestSimLine::faults()
@@ -171,6 +148,8 @@ void TestSimLine::faults()
             expected[n] = char(expected.at(n) ^ 0xFF);
         else if (what == "extra")
             expected.append(QByteArray(n, char(0xA5)));
+        else if (what == "exception")
+            expected = kxsim::exceptionReply(request, quint8(n));
         // Wait for what is expected, then a little longer for anything more.
         const PortClient::Received got
             = rig.port.exchange(request, qMax(1, int(expected.size())), expected.isEmpty() ? 500 : 3000, 200);
@@ -180,6 +159,34 @@ void TestSimLine::faults()
             QVERIFY2(got.lastMs - got.firstMs >= n, qPrintable(QString::number(got.lastMs - got.firstMs)));
         QCOMPARE(got.bytes.toHex(' '), expected.toHex(' '));
     }
+}
+
+// A bus scan: one module at 3, garbage at 5, nobody elsewhere. Only the
+// module's reply holds its CRC; every address but 3 and 5 stays silent.
+void TestSimLine::garbageAtAnEmptyAddress()
+{
+    Rig rig;
+    QVERIFY(rig.start({"--module", "3", "--fault", "garbage:7,addr=5"}));
+    QByteArray scan;
+    for (int address = 1; address <= 6; ++address) {
+        QByteArray request = hex("00 25 02 00 00 01");
+        request[0] = char(address);
+        scan += kxsim::withCrc(request);
+    }
+    const PortClient::Received got = rig.port.exchange(scan, 14, 5000, 200);
+    const QByteArray module = kxsim::withCrc(hex("03 25 02 03 00"));
+    QCOMPARE(got.bytes.size(), 14);
+    QCOMPARE(got.bytes.left(7), module);
+    const QByteArray garbage = got.bytes.mid(7);
+    for (int length = 3; length <= 7; ++length)
+        QVERIFY2(!kxsim::hasValidCrc(garbage.left(length)), qPrintable(simtest::hexText(garbage)));
+
+    // Logged like any reply, with the fault that made it.
+    QVERIFY(rig.sim.waitForReplies(2));
+    QCOMPARE(rig.sim.replies(), (QList<QByteArray>{module, garbage}));
+    const QStringList lines = rig.sim.logLines();
+    QCOMPARE(lines.filter(QRegularExpression(" NOTE fault garbage:7,addr=5$")).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(" NOTE no module answers address [12456]$")).size(), 5);
 }
 
 void TestSimLine::survivesThePortBeingReopened()
@@ -223,32 +230,43 @@ void TestSimLine::servesAGivenDevice()
     QCOMPARE(line.exchange(frame("01 03 04 01 00 02"), 9).bytes, fixedReply(4));
 }
 
-void TestSimLine::linkGoesAtExit_data()
+void TestSimLine::linkAtExitAndRestart_data()
 {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
 }
 
-void TestSimLine::linkGoesAtExit()
+// The link goes when the simulator is stopped; a killed one leaves it behind,
+// and the next start on the same link replaces it, as it replaces any stale
+// link. The tool keeps its port open on the first simulator's terminal
+// throughout, as it does when the simulator goes away under it.
+void TestSimLine::linkAtExitAndRestart()
 {
     QFETCH(int, signal);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("dev"));
-    // A link left behind by a simulator that was killed is replaced.
     QVERIFY(QFile::link("/nonexistent/pts", dir.filePath("dev/COM4")));
+    SimProcess first;
+    QVERIFY(first.start(KX_SIM_PATH, dir.path(), 4, {"--fixed"}));
+    QCOMPARE(QFileInfo(first.linkPath()).symLinkTarget(), first.devicePath());
+    PortClient old;
+    QVERIFY(old.open(first.linkPath()));
+    ::kill(pid_t(first.processId()), signal);
+    first.stop();
+    QCOMPARE(first.exitedNormally() && first.exitCode() == 0, signal != SIGKILL);
+    QCOMPARE(QFileInfo(first.linkPath()).isSymLink(), signal == SIGKILL);
 
-    QProcess sim;
-    sim.start(KX_SIM_PATH, {"--link-dir", dir.path(), "--log", dir.filePath("log")});
-    QVERIFY(sim.waitForReadyRead(10000));
-    const QString ready = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    QCOMPARE(ready.section(' ', 0, 1), "READY " + dir.filePath("dev/COM4"));
-    QCOMPARE(QFileInfo(dir.filePath("dev/COM4")).symLinkTarget(), ready.section(' ', 2));
-    ::kill(pid_t(sim.processId()), signal);
-    QVERIFY(sim.waitForFinished(3000));
-    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.exitCode(), 0);
-    QVERIFY(!QFileInfo(dir.filePath("dev/COM4")).isSymLink());
+    SimProcess second;
+    QString error;
+    QVERIFY2(second.start(KX_SIM_PATH, dir.path(), 4, {"--fixed"}, &error), qPrintable(error));
+    QCOMPARE(second.linkPath(), first.linkPath());
+    QVERIFY(second.devicePath() != first.devicePath());
+    QCOMPARE(QFileInfo(second.linkPath()).symLinkTarget(), second.devicePath());
+    PortClient port;
+    QVERIFY(port.open(second.linkPath()));
+    QCOMPARE(port.exchange(frame("01 03 04 01 00 02"), 9).bytes, fixedReply(4));
 }
 
 void TestSimLine::listSerials()
@@ -288,7 +306,12 @@ void TestSimLine::commandLine_data()
     QTest::newRow("sensors for nobody") << QStringList{"--sensors-for", "9:4"} << 2 << "--sensors-for";
     QTest::newRow("not-wired past the sensors") << QStringList{"--not-wired", "3:41"} << 2 << "only 40";
     QTest::newRow("not-recognised channel 11") << QStringList{"--not-recognised", "11:1"} << 2 << "11:1";
+    QTest::newRow("--help, random faults") << QStringList{"--help"} << 0 << "--random-faults PERCENT[:SEED]";
+    QTest::newRow("--help, unplugging") << QStringList{"--help"} << 0 << "--unplug-every SECONDS[:DOWN_MS]";
     QTest::newRow("bad fault") << QStringList{"--fault", "late"} << 2 << "late";
+    QTest::newRow("random faults above 14 %") << QStringList{"--random-faults", "15"} << 2 << "--random-faults";
+    QTest::newRow("unplugging a device") << QStringList{"--device", "/dev/null", "--unplug-every", "5"} << 2
+                                         << "--device";
     QTest::newRow("device at an odd baud") << QStringList{"--device", "/dev/null", "--baud", "1000"} << 2 << "1000";
 }
 

@@ -1,0 +1,165 @@
+// What soak tests of the tool lean on: random faults that are logged and
+// counted, and a terminal pulled and plugged in again on a schedule.
+
+#include "simrig.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QtTest>
+
+using simtest::frame;
+using simtest::hex;
+using kxsim::withCrc;
+
+namespace {
+
+int countLines(const QStringList& lines, const QString& pattern)
+{
+    return int(lines.filter(QRegularExpression(pattern)).size());
+}
+
+// The device of the last "NOTE replugged <device>" line, empty before the first.
+QString lastReplugged(const SimProcess& sim)
+{
+    const QStringList lines = sim.logLines().filter(QRegularExpression(" NOTE replugged "));
+    return lines.isEmpty() ? QString() : lines.last().section(' ', -1);
+}
+
+// Asks the way the tool does, over a QSerialPort opened on the link; when an
+// unplug comes in between, it opens the link again once it is back and asks
+// again. False when no reply of `replyLength` bytes came in five tries.
+bool askAcrossUnplugs(const QString& link, const QByteArray& request, int replyLength, QByteArray* reply)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QSerialPort port(link);
+        if (!QTest::qWaitFor([&] { return port.open(QIODevice::ReadWrite); }, 10000))
+            return false;
+        port.clearError();
+        port.write(request);
+        const bool replied = QTest::qWaitFor(
+            [&] { return port.bytesAvailable() >= replyLength || port.error() != QSerialPort::NoError; }, 10000);
+        if (replied && port.error() == QSerialPort::NoError) {
+            *reply = port.readAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSimSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomFaultsAreLoggedAndCounted();
+    void unplugAndReplug();
+    void stopWhileUnplugged();
+};
+
+// A soak script counts the "NOTE fault" lines by kind; the FAULTS line at the
+// end says the same, and the line carries exactly what the TX lines say.
+void TestSimSoak::randomFaultsAreLoggedAndCounted()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("traffic.log");
+    QProcess sim;
+    sim.start(KX_SIM_PATH, {"--link-dir", dir.path(), "--log", log, "--fixed", "--random-faults", "10:3"});
+    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.readLine().startsWith("READY "));
+    PortClient port;
+    QVERIFY(port.open(dir.filePath("dev/COM4")));
+    const QByteArray request = frame("01 03 04 01 00 02");
+    QVERIFY(port.send(request.repeated(40)));
+
+    // Each request ends in a reply or in silence.
+    QStringList lines;
+    const auto logged = [&] {
+        QFile file(log);
+        lines = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).split('\n') : QStringList();
+        if (!lines.isEmpty())
+            lines.removeLast(); // empty, or a line still being written
+        return countLines(lines, " TX ") + countLines(lines, " NOTE fault (no-answer|short:0)$");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), 40, 30000);
+    QCOMPARE(countLines(lines, " RX "), 40);
+
+    QByteArray sent;
+    for (const QString& line : lines.filter(" TX "))
+        sent += QByteArray::fromHex(line.section(' ', 4).toLatin1());
+    QCOMPARE(port.exchange({}, int(sent.size()), 10000).bytes.toHex(' '), sent.toHex(' '));
+
+    const QStringList kinds{"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception", "garbage"};
+    const QStringList notes = lines.filter(" NOTE fault ");
+    QString summary = "FAULTS";
+    for (const QString& kind : kinds)
+        summary += QStringLiteral(" %1=%2").arg(kind).arg(countLines(notes, " NOTE fault " + kind + "(:|$)"));
+    const QRegularExpression shape(
+        " NOTE fault (no-answer|late:\\d+|short:\\d+|corrupt:\\d+|pieces:\\d+:\\d+|extra:\\d+|exception:[24])$");
+    for (const QString& note : notes)
+        QVERIFY2(shape.match(note).hasMatch(), qPrintable(note));
+    QVERIFY2(notes.size() >= 10, qPrintable(summary)); // about 28 of 40 at 7 x 10 %
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+    const QStringList err = QString::fromLocal8Bit(sim.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(err.value(err.size() - 1), summary);
+}
+
+// The tool's open port fails at the unplug, the link comes back to a new
+// terminal, and the modules remember what was written before.
+void TestSimSoak::unplugAndReplug()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QString error;
+    QVERIFY2(sim.start(KX_SIM_PATH, dir.path(), 4, {"--fixed", "--blank-memory", "--unplug-every", "1:300"}, &error),
+        qPrintable(error));
+    const QString link = sim.linkPath();
+    const QByteArray serial = hex("28 FF 12 34 56 00 00 AB");
+    QByteArray reply;
+    QVERIFY(askAcrossUnplugs(link, withCrc(hex("01 22 0C 01 05") + serial), 14, &reply));
+    QCOMPARE(reply, withCrc(hex("01 22 0C 28") + serial));
+
+    {
+        QSerialPort port(link);
+        QVERIFY(QTest::qWaitFor([&] { return port.open(QIODevice::ReadWrite); }, 10000));
+        port.clearError();
+        QTRY_VERIFY_WITH_TIMEOUT(port.error() != QSerialPort::NoError, 10000);
+    } // closed, as the tool closes a port that failed
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !lastReplugged(sim).isEmpty() && QFileInfo(link).symLinkTarget() == lastReplugged(sim), 10000);
+
+    QVERIFY(askAcrossUnplugs(link, frame("01 22 02 01 00 05"), 45, &reply));
+    QCOMPARE(reply, withCrc(hex("01 22 02") + QByteArray(32, char(0xFF)) + serial));
+
+    sim.stop();
+    QVERIFY(sim.exitedNormally());
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    // Unplugged and replugged by turns.
+    const QStringList plugs = sim.logLines().filter(QRegularExpression(" NOTE (un|re)plugged"));
+    for (int i = 0; i < plugs.size(); ++i)
+        QVERIFY2(plugs.at(i).contains(i % 2 == 0 ? " NOTE unplugged" : " NOTE replugged /dev/"), qPrintable(plugs.at(i)));
+}
+
+void TestSimSoak::stopWhileUnplugged()
+{
+    QTemporaryDir dir;
+    SimProcess sim;
+    QVERIFY(sim.start(KX_SIM_PATH, dir.path(), 4, {"--unplug-every", "0.1:600000"}));
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(sim.logLines(), " NOTE unplugged$"), 1, 10000);
+    QVERIFY(!QFileInfo(sim.linkPath()).isSymLink());
+    QSerialPort port(sim.linkPath());
+    QVERIFY(!port.open(QIODevice::ReadWrite));
+    sim.stop();
+    QVERIFY(sim.exitedNormally());
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(sim.logLines().last().endsWith(" NOTE stopped"));
+}
+
+QTEST_GUILESS_MAIN(TestSimSoak)
+#include "tst_simsoak.moc"
