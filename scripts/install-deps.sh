@@ -9,6 +9,9 @@ packages=(
   fonts-noto-cjk                        # the Chinese texts
   libmodbus-dev                         # independent MODBUS master in the simulator's tests
   xvfb xauth                            # a display for the demo on a machine without one
+  dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
+  desktop-file-utils appstream          # the package test: desktop entry and metadata
+  libxml2-utils                         # the package test: the icon
 )
 
 missing=()
