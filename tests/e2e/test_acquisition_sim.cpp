@@ -7,8 +7,7 @@
 #include "link/commport.h"
 #include "link/eventwait.h"
 #include "sensors.h"
-#include "simprocess.h"
-#include "toolfixture.h"
+#include "simtool.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -28,27 +27,12 @@ QString Expected(int channel, int position)
     return TemperatureText(raw, QLocale::system().decimalPoint());
 }
 
-// The tool started on the simulator's line.
-struct Line {
-    ToolFixture tool;
-    SimProcess sim;
-
-    Line(const QByteArray& modSet, int baud)
-        : tool(modSet, "4," + QByteArray::number(baud))
+// The tool started on the simulator's line, with fixed temperatures.
+struct Line : SimTool {
+    using SimTool::SimTool;
+    bool start(int sensors, const QStringList& extra = {})
     {
-    }
-    bool start(int baud, int sensors, const QStringList& extra = {})
-    {
-        QString error;
-        const QStringList args = QStringList{"--fixed", "--baud", QString::number(baud), "--sensors",
-                                             QString::number(sensors)}
-                                 + extra;
-        if (!sim.start(KX_SIM_PATH, tool.folder(), 4, args, &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        tool.start();
-        return tool.port()->portOpen();
+        return SimTool::start(QStringList{"--fixed", "--sensors", QString::number(sensors)} + extra);
     }
     QLineEdit* box(int group, int k) { return tool.grid()->box(group, k); }
     int sensors() { return tool.sensors(); }
@@ -106,7 +90,7 @@ private slots:
 void TestAcquisitionSim::singleReadAndPassFillTheRightGroups()
 {
     Line line("1,10,40,1", 9600);
-    QVERIFY(line.start(9600, 40));
+    QVERIFY(line.start(40));
     line.tool.setText("txtChannel", "4");
     line.tool.click("comDoOnce");
     QVERIFY(line.holds(4, 4));
@@ -123,7 +107,7 @@ void TestAcquisitionSim::singleReadAndPassFillTheRightGroups()
 void TestAcquisitionSim::longRepliesAtLowBaudArriveWhole()
 {
     Line line("1,10,160,1", 4800);
-    QVERIFY(line.start(4800, 160));
+    QVERIFY(line.start(160));
     line.tool.click("cmdOnceDo1");
     for (int g = 1; g <= 10; ++g)
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
@@ -149,7 +133,7 @@ void TestAcquisitionSim::faultyReplyToOneChannelHarmsNoOtherGroup()
 {
     QFETCH(QString, fault);
     Line line("1,5,40,1", 4800);
-    QVERIFY(line.start(4800, 40, {"--fault", fault + ",fc=3,channel=3"}));
+    QVERIFY(line.start(40, {"--fault", fault + ",fc=3,channel=3"}));
     line.tool.click("cmdOnceDo1");
     for (int g : {1, 2, 4, 5})
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
@@ -160,7 +144,7 @@ void TestAcquisitionSim::faultyReplyToOneChannelHarmsNoOtherGroup()
 void TestAcquisitionSim::replyAfterThePassChangesNoGroup()
 {
     Line line("1,3,40,1", 9600);
-    QVERIFY(line.start(9600, 40, {"--fault", "late:700,fc=3,channel=3"}));
+    QVERIFY(line.start(40, {"--fault", "late:700,fc=3,channel=3"}));
     // A single read first, so the receive threshold has been armed.
     line.tool.setText("txtChannel", "2");
     line.tool.click("comDoOnce");
@@ -170,8 +154,11 @@ void TestAcquisitionSim::replyAfterThePassChangesNoGroup()
     QVERIFY(line.holds(1, 1));
     QVERIFY(line.holds(2, 2));
     const QStringList afterPass = line.snapshot();
-    QVERIFY(line.sim.waitForReplies(4, 5000)); // channel 3's reply has gone out
-    QTest::qWait(100);
+    // Channel 3's reply has gone out and lies whole in the port's buffer:
+    // nothing read it into any group.
+    QVERIFY(line.sim.waitForReplies(4, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(line.tool.port()->inBufferCount(), 85, 5000);
+    QCoreApplication::processEvents();
     QCOMPARE(line.snapshot(), afterPass);
     QVERIFY(line.nothingWrong(3, 3));
     QVERIFY(line.box(3, 0)->text().isEmpty());

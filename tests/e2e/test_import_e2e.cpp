@@ -3,8 +3,7 @@
 #include "link/transaction.h"
 #include "ui/serials/importcontroller.h"
 #include "ui/serials/observationwindow.h"
-#include "simprocess.h"
-#include "toolfixture.h"
+#include "simtool.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +58,9 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     QCOMPARE(channel1.size(), 20);
     QVERIFY(SimSerials(4).mid(0, 20) != channel1);
 
-    ToolFixture tool("1,10,40,1", "4,9600");
-    SimProcess sim;
-    QString error;
-    QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
-    tool.start();
-    QVERIFY(tool.port()->portOpen());
+    SimTool line;
+    QVERIFY(line.start(kSimArgs));
+    ToolFixture& tool = line.tool;
     QDir(tool.folder()).mkpath(QStringLiteral("txt"));
     ObservationText& window = tool.observation()->text();
     int replies = 0;
@@ -114,12 +110,10 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
 
 void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
 {
-    ToolFixture tool("1,10,40,1", "4,9600");
-    SimProcess sim;
-    QString error;
-    QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
-    tool.start();
-    QVERIFY(tool.port()->portOpen());
+    SimTool line;
+    QVERIFY(line.start(kSimArgs));
+    ToolFixture& tool = line.tool;
+    SimProcess& sim = line.sim;
     const auto isWrite = [](const QByteArray& f) { return f.size() == 15 && f.at(1) == 0x22 && f.at(2) == 0x0C; };
     const auto writesLogged = [&] {
         const QList<QByteArray> requests = sim.requests();

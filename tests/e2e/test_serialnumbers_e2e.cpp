@@ -2,9 +2,8 @@
 #include "link/transaction.h"
 #include "ui/serials/observationwindow.h"
 #include "ui/serials/serialnumbercontroller.h"
-#include "simprocess.h"
+#include "simtool.h"
 #include "testfiles.h"
-#include "toolfixture.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -54,12 +53,9 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     const QMap<int, QList<SimSensor>> sensors = SimSensors();
     QCOMPARE(sensors.size(), 10);
 
-    ToolFixture tool("1,10,40,1", "4,9600");
-    SimProcess sim;
-    QString error;
-    QVERIFY2(sim.start(KX_SIM_PATH, tool.folder(), 4, kSimArgs, &error), qPrintable(error));
-    tool.start();
-    QVERIFY(tool.port()->portOpen());
+    SimTool line;
+    QVERIFY(line.start(kSimArgs));
+    ToolFixture& tool = line.tool;
     ObservationText& window = tool.observation()->text();
     int replies = 0;
     QObject::connect(tool.transaction(), &Transaction::replyHandled, [&] { ++replies; });

@@ -67,8 +67,11 @@ PortClient::Received PortClient::exchange(const QByteArray& request, int count, 
         const qint64 now = clock.elapsed();
         if (received.firstMs < 0)
             received.firstMs = now;
-        else
+        else {
             received.largestGapMs = qMax(received.largestGapMs, now - received.lastMs);
+            if (now - received.lastMs >= 50)
+                received.stalledMs += now - received.lastMs;
+        }
         received.lastMs = now;
         received.bytes.append(buffer, int(n));
         if (!settling && received.bytes.size() >= count) {

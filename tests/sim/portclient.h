@@ -12,6 +12,10 @@ public:
         qint64 firstMs = -1; // first byte, counted from the send
         qint64 lastMs = -1; // last byte
         qint64 largestGapMs = 0; // longest pause between two reads
+        // Pauses of 50 ms or more between two reads, added up: a machine
+        // busy with other work stalls the sender or this reader, where a
+        // line of 4800 baud or faster brings a byte every 2 ms.
+        qint64 stalledMs = 0;
     };
 
     ~PortClient() { close(); }

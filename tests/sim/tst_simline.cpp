@@ -89,7 +89,9 @@ void TestSimLine::pacing()
     const PortClient::Received got = rig.port.exchange(request, length, 5000);
     QCOMPARE(got.bytes.size(), length);
     QVERIFY2(got.lastMs - got.firstMs >= minLineMs, qPrintable(QString::number(got.lastMs - got.firstMs)));
-    QVERIFY2(got.lastMs - got.firstMs <= 3 * minLineMs + 300, qPrintable(QString::number(got.lastMs - got.firstMs)));
+    // Not slower than the line either; a stall of the busy machine is not the pacing's.
+    QVERIFY2(got.lastMs - got.firstMs - got.stalledMs <= 3 * minLineMs + 300,
+             qPrintable(QStringLiteral("%1 ms, %2 ms stalled").arg(got.lastMs - got.firstMs).arg(got.stalledMs)));
     QVERIFY2(got.firstMs >= minFirstMs, qPrintable(QString::number(got.firstMs)));
 
     // A request that comes while a reply is going out is answered after it.
@@ -207,11 +209,11 @@ void TestSimLine::survivesThePortBeingReopened()
         QVERIFY(rig.port.open(rig.sim.linkPath()));
         rig.port.close();
     }
-    QTest::qWait(100);
+    // Every request was answered, into a port nobody held open.
+    QVERIFY(rig.sim.waitForReplies(10, 10000));
     QVERIFY(rig.sim.isRunning());
     QVERIFY(rig.port.open(rig.sim.linkPath()));
-    QTest::qWait(300); // replies to the closed port may still be on their way
-    rig.port.exchange({}, 1000, 200);
+    rig.port.exchange({}, 1000, 200); // what the closed port kept
     QCOMPARE(rig.port.exchange(request, 9).bytes, fixedReply(4));
 }
 

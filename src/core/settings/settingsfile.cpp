@@ -100,13 +100,13 @@ QStringList SettingsFields(const QByteArray& content)
     QStringList fields;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        QString text = line.trimmed();
-        if (text.isEmpty())
+        QString fieldsOfLine = line.trimmed();
+        if (fieldsOfLine.isEmpty())
             continue;
         // A comma at the end of a line and the line end are one separator.
-        if (text.endsWith(QLatin1Char(',')))
-            text.chop(1);
-        for (const QString& field : text.split(QLatin1Char(',')))
+        if (fieldsOfLine.endsWith(QLatin1Char(',')))
+            fieldsOfLine.chop(1);
+        for (const QString& field : fieldsOfLine.split(QLatin1Char(',')))
             fields.append(field.trimmed());
     }
     return fields;

@@ -14,8 +14,7 @@ QString LabelArray(int group) { return QStringLiteral("lblValue%1").arg(group); 
 } // namespace
 
 DisplayGrid::DisplayGrid(QWidget* frame3)
-    : m_frame3(frame3)
-    , m_boxes(kGroupCount)
+    : m_boxes(kGroupCount)
     , m_labels(kGroupCount)
 {
     for (int k = 0; k < kGroupCount; ++k) {

@@ -41,7 +41,6 @@ public:
     void setValue(int group, int k, const QString& text);
 
 private:
-    QWidget* m_frame3;
     QVector<QGroupBox*> m_frames;
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <utility>
 #include <QTimer>
 
 #include <functional>
@@ -455,14 +456,24 @@ void TestAcquisition::boxTurningBadEndsThePassWithOneMessage()
 void TestAcquisition::tickWhileItsCycleWaitsIsSkipped()
 {
     Rig rig("1,2,40,1");
+    // Nothing answers; the next tick comes while the first request waits
+    // (due as soon as the request is out, before the wait's deadline).
+    bool nextTickDue = true;
+    rig.port.answer = [&](const QByteArray&) {
+        if (std::exchange(nextTickDue, false))
+            QTimer::singleShot(0, &rig.port, [&] { rig.acq().Timer2Tick(); });
+    };
     rig.counter()->setText("5");
-    QTimer::singleShot(50, [&] { rig.acq().Timer2Tick(); });
     rig.acq().Timer2Tick(); // no reply: waits its whole deadline
     QCOMPARE(rig.port.written.size(), 1);
     QCOMPARE(rig.counter()->text(), QStringLiteral("6"));
 
     rig.port.written.clear();
-    QTimer::singleShot(50, [&] { rig.acq().Timer7Tick(); });
+    nextTickDue = true;
+    rig.port.answer = [&](const QByteArray&) {
+        if (std::exchange(nextTickDue, false))
+            QTimer::singleShot(0, &rig.port, [&] { rig.acq().Timer7Tick(); });
+    };
     rig.acq().Timer7Tick();
     QCOMPARE(rig.port.written.size(), 2); // one pass of two channels
 }
@@ -533,7 +544,12 @@ void TestAcquisition::stopDuringAPassLetsItFinish()
     Rig rig("1,3,40,1");
     rig.port.answerEveryRead();
     rig.tool.click("CmdReadDataCircle");
-    QTimer::singleShot(1, [&] { rig.tool.click("cmdStopCircle"); });
+    // Stop is pressed while channel 1 waits for its reply.
+    rig.port.answer = [&](const QByteArray& request) {
+        if (request[2] == 1)
+            QTimer::singleShot(0, &rig.port, [&] { rig.tool.click("cmdStopCircle"); });
+        rig.port.injectLater(Reply(quint8(request[0]), quint8(request[2]), quint8(request[5])));
+    };
     rig.acq().Timer7Tick();
     QCOMPARE(rig.port.written.size(), 3);
     QVERIFY(!rig.ctx().Timer7()->isActive());
@@ -543,7 +559,10 @@ void TestAcquisition::stopDuringAPassLetsItFinish()
 void TestAcquisition::closingTheWindowEndsAPass()
 {
     Rig rig;
-    QTimer::singleShot(100, [&] { rig.tool.window().close(); });
+    // Closed while channel 1 waits for a reply that never comes.
+    rig.port.answer = [&](const QByteArray&) {
+        QTimer::singleShot(0, &rig.port, [&] { rig.tool.window().close(); });
+    };
     rig.tool.click("cmdOnceDo1"); // nothing answers: every channel would wait
     QCOMPARE(rig.port.written.size(), 1);
     QVERIFY(!rig.acq().passRunning());
