@@ -33,18 +33,34 @@ QString TemperatureText(quint16 raw, const QString& decimalPoint)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint)
+QVector<quint16> TemperatureRegisters(const QByteArray& reply, int maxLength)
 {
-    QStringList texts;
+    QVector<quint16> registers;
     const int last = int(reply.size()) - 1;
     for (int k = 0; k < maxLength; ++k) {
         const int i = kFirstRegister + 2 * k;
         if (i + 3 > last)
             break;
-        const quint16 raw = quint16(quint8(reply.at(i)) << 8 | quint8(reply.at(i + 1)));
-        texts << TemperatureText(raw, decimalPoint);
+        registers.append(quint16(quint8(reply.at(i)) << 8 | quint8(reply.at(i + 1))));
     }
+    return registers;
+}
+
+QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint)
+{
+    QStringList texts;
+    for (const quint16 raw : TemperatureRegisters(reply, maxLength))
+        texts << TemperatureText(raw, decimalPoint);
     return texts;
+}
+
+SensorState RegisterState(quint16 raw)
+{
+    if (raw == kRegisterNotWired)
+        return SensorState::NotWired;
+    if (raw == kRegisterNotRecognised)
+        return SensorState::NotRecognised;
+    return SensorState::Normal;
 }
 
 } // namespace kx

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +33,25 @@ int RegisterHundredths(quint16 raw);
 // 2512 -> 25.12, 5 -> 0.05, 65534 -> -0.02.
 QString TemperatureText(quint16 raw, const QString& decimalPoint);
 
-// The texts of the registers of a reply, sensor 1 first: at most maxLength
-// of them, and only registers that are followed by at least two more bytes
-// (the CRC). A full reply to a read of L registers has 2L + 5 bytes.
+// The registers of a reply, sensor 1 first: at most maxLength of them, and
+// only registers that are followed by at least two more bytes (the CRC). A
+// full reply to a read of L registers has 2L + 5 bytes.
+QVector<quint16> TemperatureRegisters(const QByteArray& reply, int maxLength);
+
+// The texts of those registers.
 QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint);
+
+// The state a register stands for.
+enum class SensorState { Normal, NotWired, NotRecognised };
+SensorState RegisterState(quint16 raw);
+
+// One decoded temperature reply: the module it came from, the channel (the
+// temperature group it is shown in), its registers and when it was decoded.
+struct ChannelReading {
+    int address = 0;
+    int channel = 0;
+    QVector<quint16> registers;
+    QDateTime time;
+};
 
 } // namespace kx

@@ -125,7 +125,7 @@ void AcquisitionController::comDoOnceClick()
     if (!request)
         return refuse(nullptr, request.refusal());
     Req = *request;
-    m_ui.grid->blank(Req.channel); // a channel outside 1 to 10 names no group
+    blank(Req.channel); // a channel outside 1 to 10 names no group
     ReadModule(Req);
 }
 
@@ -218,9 +218,18 @@ void AcquisitionController::DoData(const QByteArray& inx, int Sno, int MaxLength
     m_links.status.setStateText(ReplyLine(inx));
     if (Sno < 1 || Sno > kGroupCount)
         return;
-    const QStringList texts = TemperatureTexts(inx, MaxLength, QLocale::system().decimalPoint());
-    for (int k = 0; k < texts.size(); ++k)
-        m_ui.grid->setValue(Sno, k, texts.at(k));
+    const QVector<quint16> registers = TemperatureRegisters(inx, MaxLength);
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    for (int k = 0; k < registers.size(); ++k)
+        m_ui.grid->setValue(Sno, k, TemperatureText(registers.at(k), decimalPoint));
+    emit readingDecoded(ChannelReading{Req.address, Sno, registers, QDateTime::currentDateTime()});
+}
+
+void AcquisitionController::blank(int group)
+{
+    m_ui.grid->blank(group);
+    if (group >= 1 && group <= kGroupCount)
+        emit groupBlanked(group);
 }
 
 // ---- all-channel reading ----
@@ -258,21 +267,25 @@ void AcquisitionController::runPass(bool cycleTick)
     if (!m_links.port.portOpen())
         return;
     BusyScope busy(m_passes);
-    for (int ch = 1; ch <= m_links.module.ChannelCount; ++ch) {
+    emit passStarted();
+    bool complete = true;
+    for (int ch = 1; ch <= m_links.module.ChannelCount && complete; ++ch) {
         // The inputs are read afresh for every channel, so edits take effect
         // from the next channel on.
         const Result<TemperatureRequest> request = readRequest(Rounding::HalfEven, false);
-        if (!request)
+        if (!request) {
+            emit passFinished(false);
             return refuse(cycleTick ? m_timer7 : nullptr, request.refusal());
+        }
         Req = *request;
         Req.channel = quint8(ch);
         m_ui.txtChannel->setText(QString::number(ch));
         m_links.transaction.RequestHexText.clear();
-        m_ui.grid->blank(ch);
+        blank(ch);
         m_links.status.showLight(Light::Yellow);
-        if (!readChannel(quint8(ch)))
-            return;
+        complete = readChannel(quint8(ch));
     }
+    emit passFinished(complete);
 }
 
 bool AcquisitionController::readChannel(quint8 channel)

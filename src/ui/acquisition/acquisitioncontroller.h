@@ -1,4 +1,5 @@
 #pragma once
+#include "core/acquisition/temperaturedecode.h"
 #include "core/common/boxnumber.h"
 #include "core/protocol/frames.h"
 #include "link/linerules.h"
@@ -71,6 +72,15 @@ public:
     // counts the channels of a pass.
     TemperatureRequest Req;
 
+signals:
+    // A group was blanked (red, empty) for a read of its channel.
+    void groupBlanked(int group);
+    // DoData wrote a reply's values into a group (1 to 10).
+    void readingDecoded(const kx::ChannelReading& reading);
+    // A pass began, and ended: `complete` when every channel was asked.
+    void passStarted();
+    void passFinished(bool complete);
+
 private:
     // The request from the inputs (txtChannel only when asked; otherwise
     // the channel of Req stays), each box made whole as `rounding` says.
@@ -91,6 +101,8 @@ private:
     bool readChannel(quint8 channel);
 
     void decodeSingleReply(const QByteArray& reply);
+    // Blanks a group for a read and says so.
+    void blank(int group);
 
     AcquisitionLinks m_links;
     AcquisitionUi m_ui;

@@ -495,7 +495,23 @@ void TestAcquisition::passFillsEveryChannelInTurn()
         rig.port.injectLater(Reply(1, request[2], 40));
     };
     rig.port.written.clear();
+    // What the readers tell the views that follow them.
+    QList<int> blanked;
+    QList<ChannelReading> readings;
+    QList<bool> passes;
+    QObject::connect(&rig.acq(), &AcquisitionController::groupBlanked, [&](int g) { blanked << g; });
+    QObject::connect(&rig.acq(), &AcquisitionController::readingDecoded,
+                     [&](const ChannelReading& r) { readings << r; });
+    QObject::connect(&rig.acq(), &AcquisitionController::passFinished, [&](bool complete) { passes << complete; });
     rig.tool.click("cmdOnceDo1");
+    QCOMPARE(blanked, (QList<int>{1, 2, 3}));
+    QCOMPARE(readings.size(), 3);
+    for (int ch = 1; ch <= 3; ++ch) {
+        QCOMPARE(readings[ch - 1].channel, ch);
+        QCOMPARE(readings[ch - 1].address, 1);
+        QCOMPARE(readings[ch - 1].registers.size(), 40);
+    }
+    QCOMPARE(passes, QList<bool>{true});
 
     QList<QByteArray> frames;
     for (int ch = 1; ch <= 3; ++ch)
