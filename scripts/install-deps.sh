@@ -12,6 +12,7 @@ packages=(
   dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
   desktop-file-utils appstream          # the package test: desktop entry and metadata
   libxml2-utils                         # the package test: the icon
+  clang libclang-rt-dev                 # the sanitizer tree and the fuzz targets
 )
 
 missing=()

@@ -88,7 +88,13 @@ void TestSimLine::pacing()
     QVERIFY(rig.start(args));
     const PortClient::Received got = rig.port.exchange(request, length, 5000);
     QCOMPARE(got.bytes.size(), length);
-    QVERIFY2(got.lastMs - got.firstMs >= minLineMs, qPrintable(QString::number(got.lastMs - got.firstMs)));
+    // Paced at the line rate: the last byte goes out no earlier than the
+    // answer delay and the line time after the request, by the simulator's
+    // clock (a reader slowed by a busy machine may take all bytes at once;
+    // 2 ms for the log's resolution).
+    QVERIFY(rig.sim.waitForReplies(1));
+    const int answered = rig.sim.answerTimesMs().value(0);
+    QVERIFY2(answered >= minFirstMs + minLineMs - 2, qPrintable(QString::number(answered)));
     // Not slower than the line either; a stall of the busy machine is not the pacing's.
     QVERIFY2(got.lastMs - got.firstMs - got.stalledMs <= 3 * minLineMs + 300,
              qPrintable(QStringLiteral("%1 ms, %2 ms stalled").arg(got.lastMs - got.firstMs).arg(got.stalledMs)));
@@ -203,14 +209,20 @@ void TestSimLine::survivesThePortBeingReopened()
         serial.setBaudRate(9600);
         QVERIFY2(serial.open(QIODevice::ReadWrite), qPrintable(serial.errorString()));
         serial.write(request);
-        serial.waitForBytesWritten(1000);
-        serial.close(); // before the reply is in
+        QVERIFY(serial.waitForBytesWritten(5000));
+        // Closed as soon as the simulator has the request: before the reply is in.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.sim.requests().size(), round + 1, 10000);
+        serial.close();
         // ... and plain POSIX.
         QVERIFY(rig.port.open(rig.sim.linkPath()));
         rig.port.close();
     }
-    // Every request was answered, into a port nobody held open.
-    QVERIFY(rig.sim.waitForReplies(10, 10000));
+    // Every request was answered, into a port nobody held open (or the
+    // reply was cut off when the port closed under it).
+    const auto answered = [&] {
+        return rig.sim.replies().size() + rig.sim.logLines().filter(QStringLiteral(" NOTE reply cut off")).size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), 10, 20000);
     QVERIFY(rig.sim.isRunning());
     QVERIFY(rig.port.open(rig.sim.linkPath()));
     rig.port.exchange({}, 1000, 200); // what the closed port kept

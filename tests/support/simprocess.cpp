@@ -161,6 +161,21 @@ QList<QByteArray> SimProcess::replies() const
     return framesOf(QStringLiteral("TX"));
 }
 
+QList<int> SimProcess::answerTimesMs() const
+{
+    QList<double> received;
+    QList<int> times;
+    for (const QString& line : logLines()) {
+        const QString kind = line.section(QLatin1Char(' '), 2, 2);
+        const double at = line.section(QLatin1Char(' '), 0, 0).toDouble();
+        if (kind == QLatin1String("RX"))
+            received << at;
+        else if (kind == QLatin1String("TX") && times.size() < received.size())
+            times << qRound((at - received.at(times.size())) * 1000);
+    }
+    return times;
+}
+
 bool SimProcess::waitForReplies(int count, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);

@@ -39,6 +39,10 @@ public:
     QStringList logLines() const; // current content of the traffic log
     QList<QByteArray> requests() const; // the RX frames logged so far, as bytes
     QList<QByteArray> replies() const; // the TX frames logged so far, as bytes
+    // By the simulator's own clock, for a line where every request is
+    // answered: from the n-th request received to the last byte of the n-th
+    // reply. A busy machine only makes it longer.
+    QList<int> answerTimesMs() const;
     // Waits until at least `count` replies are logged (a reply is logged when
     // its last byte went out); false on timeout.
     bool waitForReplies(int count, int timeoutMs = 5000) const;
