@@ -1,3 +1,5 @@
+#include "core/settings/settingsfolder.h"
+#include "core/settings/toolcommandline.h"
 #include "ui/shell/mainwindow.h"
 
 #include <QApplication>
@@ -5,12 +7,39 @@
 #include <QFontDatabase>
 #include <QScreen>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kx7300e-tool"));
-    QApplication::setApplicationVersion(QStringLiteral(KX_TOOL_VERSION));
+#include <cstdio>
 
+namespace {
+
+void Print(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// --help and --version print and end the program (0), and so does a command
+// line that cannot be used, saying why (2); otherwise -1: go on.
+int Answer(const kx::Result<kx::ToolCommandLine>& line)
+{
+    if (!line) {
+        Print(stderr, QStringLiteral("kx7300e-tool: %1\nTry 'kx7300e-tool --help'.\n").arg(line.refusal()));
+        return 2;
+    }
+    switch (line->action) {
+    case kx::ToolCommandLine::Action::Help:
+        Print(stdout, kx::ToolHelpText());
+        return 0;
+    case kx::ToolCommandLine::Action::Version:
+        Print(stdout, QStringLiteral("kx7300e-tool %1\n").arg(QStringLiteral(KX_TOOL_VERSION)));
+        return 0;
+    case kx::ToolCommandLine::Action::Run:
+        break;
+    }
+    return -1;
+}
+
+void UseChineseFont()
+{
     // The tool's texts are Chinese; prefer a CJK face where one is installed.
     QFont font = QApplication::font();
     for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
@@ -23,9 +52,39 @@ int main(int argc, char* argv[])
     }
     font.setPointSizeF(9);
     QApplication::setFont(font);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The command line is answered before Qt starts, so --help, --version
+    // and a mistyped option need no display.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const kx::Result<kx::ToolCommandLine> line = kx::ParseToolCommandLine(given);
+    if (const int code = Answer(line); code >= 0)
+        return code;
+
+    QApplication app(argc, argv);
+    // The organisation stays unnamed: the user's data folder is then
+    // ~/.local/share/kx7300e-tool on Linux.
+    QApplication::setApplicationName(QStringLiteral("kx7300e-tool"));
+    QApplication::setApplicationVersion(QStringLiteral(KX_TOOL_VERSION));
+    // The desktop entry the package installs, so the desktop shows its
+    // name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kx7300e.tool"));
+    const kx::Result<kx::SettingsFolder> folder =
+        kx::FindSettingsFolder(QApplication::applicationDirPath(), line->settingsFolder);
+    if (!folder) {
+        Print(stderr, QStringLiteral("kx7300e-tool: %1\n").arg(folder.refusal()));
+        return 2;
+    }
+    UseChineseFont();
 
     kx::MainWindow::Options options;
-    options.programFolder = QApplication::applicationDirPath();
+    options.programFolder = folder->path;
     kx::MainWindow window(options);
     window.StartUp();
     // Centred on the screen when it opens.

@@ -2,9 +2,23 @@
 
 #include "core/protocol/linetiming.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace kx {
+
+std::optional<SystemPort> FindSystemPort(const QList<SystemPort>& ports, const QString& device)
+{
+    if (device.isEmpty())
+        return std::nullopt;
+    const QString target = QFileInfo(device).canonicalFilePath();
+    for (const SystemPort& port : ports) {
+        if (port.location == device || port.name == device || (!target.isEmpty() && port.location == target))
+            return port;
+    }
+    return std::nullopt;
+}
 
 CommPort::CommPort(QObject* parent)
     : QObject(parent)
@@ -93,9 +107,15 @@ bool CommPort::setPortOpen(bool open)
         emit openChanged(false);
         return true;
     }
+    return openOn(deviceFor(m_commPort));
+}
+
+bool CommPort::openOn(const QString& device)
+{
+    if (m_open)
+        return device == m_device;
     m_lastError.clear();
     m_lastFailure = OpenFailure::None;
-    const QString device = deviceFor(m_commPort);
     if (device.isEmpty()) {
         m_lastFailure = OpenFailure::NoDevice;
         return false;
@@ -108,9 +128,28 @@ bool CommPort::setPortOpen(bool open)
         return false;
     }
     m_open = true;
+    m_device = device;
     m_buffer.clear();
     emit openChanged(true);
     return true;
+}
+
+QStringList CommPort::devicesFor(int count) const
+{
+    QStringList devices;
+    for (int n = 1; n <= count; ++n)
+        devices << deviceFor(n);
+    return devices;
+}
+
+bool CommPort::deviceExists(const QString& device) const
+{
+    return !device.isEmpty() && (QFileInfo::exists(device) || FindSystemPort(systemPorts(), device));
+}
+
+std::optional<SystemPort> CommPort::describe(const QString& device) const
+{
+    return FindSystemPort(systemPorts(), device);
 }
 
 bool CommPort::output(const QByteArray& bytes)

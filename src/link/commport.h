@@ -1,9 +1,24 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace kx {
+
+// A serial port as the system lists it.
+struct SystemPort {
+    QString location;     // the device: /dev/ttyUSB0, \\.\COM3
+    QString name;         // ttyUSB0, COM3
+    QString manufacturer;
+    QString product;
+    QString serialNumber; // the adapter's own (USB) serial number, if it has one
+};
+
+// The listed port that `device` is, itself or through links to it.
+std::optional<SystemPort> FindSystemPort(const QList<SystemPort>& ports, const QString& device);
 
 // The serial port as the tool uses it: a port number n (COMn), a line
 // settings text ("9600,N,8,1"), a receive buffer with a threshold that raises
@@ -61,6 +76,11 @@ public:
     // PortOpen.
     bool portOpen() const { return m_open; }
     bool setPortOpen(bool open); // false when opening failed; see lastOpenFailure()
+    // Opens the port on this device instead of the one COMn stands for (an
+    // adapter back under a new name); otherwise as setPortOpen(true).
+    bool openOn(const QString& device);
+    // The device the port is open on, or was open on last.
+    QString device() const { return m_device; }
     OpenFailure lastOpenFailure() const { return m_lastFailure; }
     // The system's own words for the last failure (open or loss), if any.
     QString lastError() const { return m_lastError; }
@@ -80,6 +100,14 @@ public:
     // The device that COMn stands for on this machine, or an empty text when
     // there is none.
     virtual QString deviceFor(int n) const = 0;
+    // The devices of COM1 to COM`count`, the same as deviceFor() one by one.
+    virtual QStringList devicesFor(int count) const;
+    // The serial ports the system lists, read afresh at every call.
+    virtual QList<SystemPort> systemPorts() const { return {}; }
+    // Whether the device is there now (a link counts when what it points to is).
+    virtual bool deviceExists(const QString& device) const;
+    // The device as the system lists it, when it does.
+    std::optional<SystemPort> describe(const QString& device) const;
 
 signals:
     // OnComm; commEvent 2 means bytes have been received.
@@ -116,6 +144,7 @@ private:
     int m_sThreshold = 0;
     int m_rThreshold = 0;
     bool m_open = false;
+    QString m_device;
     OpenFailure m_lastFailure = OpenFailure::None;
     QString m_lastError;
     QByteArray m_buffer;

@@ -2,13 +2,38 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace kx {
+
+namespace {
+
+// Whether this process may read and write the device. Qt reports both a
+// device without rights for this user and one that another program holds
+// (its lock file, or exclusive use) as a permission error; the rights tell
+// them apart. On Windows a port another program holds is refused as
+// access denied.
+bool MayReadAndWrite(const QString& device)
+{
+#ifdef Q_OS_UNIX
+    return ::faccessat(AT_FDCWD, QFile::encodeName(device).constData(), R_OK | W_OK, AT_EACCESS) == 0;
+#else
+    Q_UNUSED(device);
+    return true;
+#endif
+}
+
+} // namespace
 
 QStringList OrderSystemPorts(QStringList ports)
 {
@@ -38,9 +63,9 @@ QString ChooseDevice(int n, bool windows, const QString& linkPath, bool linkPres
     return n <= ordered.size() ? ordered.at(n - 1) : QString();
 }
 
-SerialCommPort::SerialCommPort(const QString& programFolder, QObject* parent)
+SerialCommPort::SerialCommPort(const QString& linkFolder, QObject* parent)
     : CommPort(parent)
-    , m_programFolder(programFolder)
+    , m_linkFolder(linkFolder)
 {
 }
 
@@ -52,19 +77,49 @@ SerialCommPort::~SerialCommPort()
 
 QString SerialCommPort::deviceFor(int n) const
 {
+    return deviceFor(n, std::nullopt);
+}
+
+QStringList SerialCommPort::devicesFor(int count) const
+{
+    QStringList listed;
+    for (const SystemPort& port : systemPorts())
+        listed.append(port.location);
+    QStringList devices;
+    for (int n = 1; n <= count; ++n)
+        devices << deviceFor(n, listed);
+    return devices;
+}
+
+QString SerialCommPort::deviceFor(int n, const std::optional<QStringList>& listed) const
+{
 #ifdef Q_OS_WIN
     const bool windows = true;
 #else
     const bool windows = false;
 #endif
-    const QString link = QDir(m_programFolder).filePath(QStringLiteral("dev/COM%1").arg(n));
+    const QString link = QDir(m_linkFolder).filePath(QStringLiteral("dev/COM%1").arg(n));
     const QFileInfo info(link);
+    const bool linkPresent = info.exists() || info.isSymLink();
     QStringList system;
-    if (!windows && !(info.exists() || info.isSymLink())) {
-        for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-            system.append(port.systemLocation());
+    if (!windows && !linkPresent) {
+        if (listed) {
+            system = *listed;
+        } else {
+            for (const SystemPort& port : systemPorts())
+                system.append(port.location);
+        }
     }
-    return ChooseDevice(n, windows, link, info.exists() || info.isSymLink(), system);
+    return ChooseDevice(n, windows, link, linkPresent, system);
+}
+
+QList<SystemPort> SerialCommPort::systemPorts() const
+{
+    QList<SystemPort> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.append({info.systemLocation(), info.portName(), info.manufacturer(), info.description(),
+                      info.serialNumber()});
+    return ports;
 }
 
 bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* failure, QString* error)
@@ -79,7 +134,9 @@ bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* fa
     m_serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
         switch (m_serial->error()) {
-        case QSerialPort::PermissionError: *failure = OpenFailure::PermissionDenied; break;
+        case QSerialPort::PermissionError:
+            *failure = MayReadAndWrite(device) ? OpenFailure::Busy : OpenFailure::PermissionDenied;
+            break;
         case QSerialPort::DeviceNotFoundError: *failure = OpenFailure::Missing; break;
         case QSerialPort::OpenError: *failure = OpenFailure::Busy; break;
         default: *failure = OpenFailure::Other; break;

@@ -8,7 +8,7 @@ class QSerialPort;
 namespace kx {
 
 // Which device "COM" + n stands for. On Windows it is the platform's COMn.
-// Elsewhere an entry dev/COMn in the program's folder (a link to a device
+// Elsewhere an entry dev/COMn in the settings folder (a link to a device
 // such as /dev/ttyUSB0 or a pseudo-terminal) wins; otherwise it is the n-th
 // serial port the platform lists, USB and ACM adapters first, each group in
 // name order (numbers compared as numbers). Empty when there is none.
@@ -16,14 +16,17 @@ QString ChooseDevice(int n, bool windows, const QString& linkPath, bool linkPres
                      const QStringList& systemPorts);
 QStringList OrderSystemPorts(QStringList ports);
 
-// The port on a real serial device, through QSerialPort.
+// The port on a real serial device, through QSerialPort. `linkFolder` is
+// the folder whose dev/COMn links name devices.
 class SerialCommPort : public CommPort {
     Q_OBJECT
 public:
-    explicit SerialCommPort(const QString& programFolder, QObject* parent = nullptr);
+    explicit SerialCommPort(const QString& linkFolder, QObject* parent = nullptr);
     ~SerialCommPort() override;
 
     QString deviceFor(int n) const override;
+    QStringList devicesFor(int count) const override;
+    QList<SystemPort> systemPorts() const override;
 
 protected:
     bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) override;
@@ -35,10 +38,12 @@ protected:
     void discardDeviceOutput() override;
 
 private:
+    // deviceFor() with the system's list read once for all.
+    QString deviceFor(int n, const std::optional<QStringList>& listed) const;
     void onReadyRead();
     void onError();
 
-    QString m_programFolder;
+    QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
 };
 

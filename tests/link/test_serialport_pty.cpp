@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -77,6 +80,28 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+QString DeviceLabel(ToolFixture& tool)
+{
+    return tool.window().findChild<QLabel*>(QStringLiteral("lblDevice"))->text();
+}
+
+// Root may open any device; for as long as this lives the process acts as
+// an unprivileged user, as a technician's login does.
+class Unprivileged {
+public:
+    Unprivileged() : m_wasRoot(geteuid() == 0 && seteuid(65534) == 0) {}
+    ~Unprivileged()
+    {
+        if (m_wasRoot && seteuid(0) != 0)
+            qFatal("cannot take back the root identity");
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+
+private:
+    bool m_wasRoot;
+};
+
 } // namespace
 
 class TestSerialPortPty : public QObject {
@@ -84,6 +109,8 @@ class TestSerialPortPty : public QObject {
 private slots:
     void requestAndReplyOverTheRealPort();
     void peerGoneIsAnUnpluggedAdapter();
+    void labelSaysWhyTheOpenFailed_data();
+    void labelSaysWhyTheOpenFailed();
 };
 
 void TestSerialPortPty::requestAndReplyOverTheRealPort()
@@ -95,7 +122,7 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     CommPort& port = *tool.port();
     Transaction& transaction = *tool.transaction();
     QVERIFY(port.portOpen());
-    QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("已打开")));
+    QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
 
     QList<QByteArray> decoded;
     transaction.setDecoder(99, [&](const QByteArray& reply) {
@@ -134,7 +161,7 @@ void TestSerialPortPty::peerGoneIsAnUnpluggedAdapter()
     QTRY_VERIFY(!port.portOpen());
     QVERIFY(!tool.portFlag());
     QCOMPARE(tool.status()->lights()->front(), Light::Red);
-    QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("连接中断")));
+    QVERIFY(DeviceLabel(tool).startsWith(QStringLiteral("已断开，等待重新连接…")));
     // The closed device is gone once pending events (its deletion among
     // them) are handled: no flood of errors, one loss, no message.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -142,14 +169,55 @@ void TestSerialPortPty::peerGoneIsAnUnpluggedAdapter()
     QCOMPARE(lost.count(), 1);
     QVERIFY(tool.dialogs.messages.isEmpty());
 
-    // The adapter is back (a new line behind the same COM4): opening works.
+    // The adapter is back (a new line behind the same COM4): the port opens
+    // again by itself, and what the tool sends reaches the new line.
     peer = std::make_unique<PtyPeer>();
     QVERIFY(peer->linkAs(tool.folder(), 4));
-    tool.click("cmdOpenComm");
-    QVERIFY(port.portOpen());
+    QTRY_VERIFY(port.portOpen());
     QVERIFY(tool.portFlag());
+    QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
     QVERIFY(port.output(QByteArray("\x01", 1)));
     QTRY_COMPARE(peer->received, QByteArray("\x01", 1));
+    QVERIFY(tool.dialogs.messages.isEmpty());
+}
+
+// Why the real port could not be opened, as the label beside Combo1 says it.
+void TestSerialPortPty::labelSaysWhyTheOpenFailed_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("label"); // its first line
+    QTest::newRow("held by another program") << "busy" << QStringLiteral("被其他程序占用");
+    QTest::newRow("no rights") << "denied" << QStringLiteral("无权限：请将当前用户加入 dialout 组后重新登录");
+    QTest::newRow("device gone") << "missing" << QStringLiteral("设备不存在");
+}
+
+void TestSerialPortPty::labelSaysWhyTheOpenFailed()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, label);
+    ToolFixture tool("1,1,40,1", "4,9600");
+    // Others may look into the folder (the unprivileged user below).
+    QVERIFY(QFile::setPermissions(tool.folder(), QFile::permissions(tool.folder()) | QFile::ReadGroup
+                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    PtyPeer peer;
+    QVERIFY(peer.linkAs(tool.folder(), 4));
+    const QString link = QDir(tool.folder()).filePath(QStringLiteral("dev/COM4"));
+    QSerialPort holder(link);
+    std::optional<Unprivileged> guard;
+    if (failure == QLatin1String("busy")) {
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else if (failure == QLatin1String("denied")) {
+        QVERIFY(QFile::setPermissions(peer.slavePath(), QFile::Permissions()));
+        guard.emplace();
+    } else {
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/no-such-terminal"), link));
+    }
+    tool.start();
+    guard.reset();
+    QVERIFY(!tool.port()->portOpen());
+    QVERIFY(tool.dialogs.messages.isEmpty()); // the start-up passes over it
+    QCOMPARE(DeviceLabel(tool).section(QChar(0x3000), 0, 0), label);
 }
 
 QTEST_MAIN(TestSerialPortPty)

@@ -12,15 +12,26 @@ public:
     using kx::CommPort::CommPort;
 
     QString deviceFor(int n) const override;
+    QList<kx::SystemPort> systemPorts() const override { return listed; }
+    bool deviceExists(const QString& device) const override;
 
     // Bytes arriving from the line (raises the receive event as a device would).
     void inject(const QByteArray& bytes) { deliver(bytes); }
-    // The device fails while open (adapter pulled out).
-    void unplug(const QString& reason = QStringLiteral("设备已移除")) { lose(reason); }
+    // The device fails while open (adapter pulled out); it is gone until
+    // plugIn() brings it back.
+    void unplug(const QString& reason = QStringLiteral("设备已移除"))
+    {
+        absent.insert(device());
+        lose(reason);
+    }
+    void plugIn(const QString& device) { absent.remove(device); }
 
     QList<QByteArray> written;          // every output, in order
     QSet<int> missing;                  // port numbers with no device at all
-    QSet<int> busy;                     // port numbers whose open fails
+    QSet<int> busy;                     // port numbers whose open fails: another program has them
+    QSet<int> denied;                   // port numbers whose open fails: no rights
+    QSet<QString> absent;               // devices not there now (open fails: missing)
+    QList<kx::SystemPort> listed;       // the serial ports the system lists
     bool failWrites = false;            // output refused although open
     int openedDevices = 0;
     int lastOpenedBaud = 0;

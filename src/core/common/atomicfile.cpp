@@ -1,6 +1,7 @@
 #include "core/common/atomicfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kx {
@@ -14,6 +15,9 @@ Refusal WriteFailed(const QString& path, const QString& reason)
 
 Status WriteFileReplacing(const QString& path, const QByteArray& bytes)
 {
+    // A folder that is not there yet (the user's data folder before the
+    // first save) is made; one that cannot be made shows in the open's error.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteFailed(path, file.errorString());

@@ -1,4 +1,6 @@
 #pragma once
+#include "link/commport.h"
+#include "link/reconnectwatch.h"
 #include "ui/settings/settingspage.h"
 
 #include <QObject>
@@ -6,7 +8,6 @@
 
 namespace kx {
 
-class CommPort;
 class Dialogs;
 class LinkView;
 struct CommSettings;
@@ -24,7 +25,9 @@ struct PortLinks {
 
 // The port controls of the frame "串口设置": the port start-up, the choice of
 // a port from the list, the open, close and save buttons, and the label that
-// says which device the port stands for.
+// says which device and adapter the port stands for, whether it is open and,
+// when an open failed, why. A port lost to a device error is opened again by
+// itself once its device is back, until the operator closes or chooses a port.
 class PortController : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
     void SaveClicked();      // cmdCom
 
     QString deviceLabelText() const;
+    ReconnectWatch& reconnectWatch() { return m_watch; }
 
 private:
     int chosenBaud() const;
@@ -47,15 +51,25 @@ private:
     // save: the port closed, COM(row + 1) selected and, when asked, the
     // chosen baud rate taken into PortNumber, BaudRate and the line settings.
     void selectPort(int row, bool takeBaud);
+    // Opens the selected port; false when it cannot be opened, which the
+    // label then explains.
+    bool openPort();
     // Opens the selected port (a port that cannot be opened is passed over),
     // re-arms its receive event and sets PortOpenFlag.
     void openSelected();
-    void portLost(const QString& reason);
+    void portLost();
+    void reconnected();
+    // Reads the system's ports afresh: the label and the rows' tool tips.
+    void refreshDevices();
     void updateDeviceLabel();
 
     PortLinks m_links;
     SettingsUi m_ui;
-    QString m_lostReason;
+    ReconnectWatch m_watch;
+    // The last open the operator or the start-up asked for that failed.
+    int m_failedPort = 0;
+    CommPort::OpenFailure m_failure = CommPort::OpenFailure::None;
+    QString m_failureWords;
 };
 
 } // namespace kx

@@ -22,7 +22,9 @@ void BuildPortFrame(QWidget* page, SettingsUi& ui)
         ports.append(QStringLiteral("COM%1").arg(n));
     ui.Combo1 = new ListCombo(frame, QStringLiteral("Combo1"), ports, QStringLiteral("COM4"));
     PlaceTwips(ui.Combo1, 1080, 480, 1095, 300);
-    ui.lblDevice = MakeLabel(frame, QStringLiteral("lblDevice"), QString(), 2280, 510, 3735, 255);
+    // In the free line beneath the row, starting under Combo1: the port's
+    // state (or why it could not be opened), the device and its adapter.
+    ui.lblDevice = MakeLabel(frame, QStringLiteral("lblDevice"), QString(), 1080, 870, 14055, 300);
     MakeLabel(frame, QStringLiteral("Label5(2)"), QStringLiteral("波特率"), 6120, 480, 615, 255);
     ui.Combo2 = new ListCombo(frame, QStringLiteral("Combo2"),
                               {QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("14400"),

@@ -14,7 +14,7 @@ class ListCombo;
 struct SettingsUi {
     ListCombo* Combo1 = nullptr;     // "COM1" to "COM25"
     ListCombo* Combo2 = nullptr;     // baud rates
-    QLabel* lblDevice = nullptr;     // which device the chosen row stands for, open or not
+    QLabel* lblDevice = nullptr;     // the chosen port's device and adapter, open or why not
     QPushButton* cmdOpenComm = nullptr;
     QPushButton* cmdCloseComm = nullptr;
     QPushButton* cmdCom = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/shell/controls.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPainter>
 
@@ -49,7 +50,7 @@ QLabel* InfoLabel(QWidget* page, const QString& name, const QString& text, doubl
 
 } // namespace
 
-void BuildAboutPage(QWidget* page)
+void BuildAboutPage(QWidget* page, const QString& settingsFolder)
 {
     auto* picture = new QLabel(page);
     picture->setObjectName(QStringLiteral("Picture3"));
@@ -68,6 +69,15 @@ void BuildAboutPage(QWidget* page)
               QStringLiteral("版本：V15.06.26（%1）").arg(QCoreApplication::applicationVersion()), 6000, 420);
     InfoLabel(page, QStringLiteral("lblAbout(4)"),
               QStringLiteral("本软件供现场调试、维护温度采集系统使用。"), 6600, 420);
+
+    // Where comm.set, ModSet.set, txt/, records/ and dev/COMn are: beside the
+    // program, in the user's data folder, or the folder given by --settings.
+    QLabel* folder = MakeLabel(page, QStringLiteral("lblSettingsFolder"),
+                               QStringLiteral("设置和文件保存位置：%1").arg(QDir::toNativeSeparators(settingsFolder)),
+                               1200, 7320, 13200, 600);
+    folder->setWordWrap(true);
+    folder->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 } // namespace kx

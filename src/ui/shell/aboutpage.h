@@ -1,10 +1,12 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace kx {
 
-// The page "关于软件": what the tool is and does.
-void BuildAboutPage(QWidget* page);
+// The page "关于软件": what the tool is and does, and the folder that holds
+// its settings and files.
+void BuildAboutPage(QWidget* page, const QString& settingsFolder);
 
 } // namespace kx

@@ -27,4 +27,10 @@ void ListCombo::selectRow(int row)
         setCurrentIndex(row);
 }
 
+void ListCombo::showPopup()
+{
+    emit popupAboutToShow();
+    QComboBox::showPopup();
+}
+
 } // namespace kx

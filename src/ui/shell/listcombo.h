@@ -14,9 +14,13 @@ public:
     // Selects a row as a choice from the list would (no signal).
     void selectRow(int row);
 
+    void showPopup() override;
+
 signals:
     // The operator chose a row from the list.
     void rowChosen(int row);
+    // The list is about to drop down.
+    void popupAboutToShow();
 
 private:
     int m_row = -1;

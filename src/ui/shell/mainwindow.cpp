@@ -72,7 +72,7 @@ void MainWindow::buildPages()
     m_serialsUi = BuildSerialsPage(sensorPage);
     m_settingsUi = BuildSettingsPage(settingsPage);
     m_addressUi = BuildAddressFrame(settingsPage);
-    BuildAboutPage(aboutPage);
+    BuildAboutPage(aboutPage, m_settingsFolder);
     m_status = std::make_unique<StatusView>(this, m_acquisitionUi.lights);
 }
 

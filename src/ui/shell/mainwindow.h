@@ -34,7 +34,9 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString programFolder;      // where the settings files and dev/COMn are
+        // The settings folder: comm.set, ModSet.set, txt/, records/, dev/COMn
+        // (beside the program, the user's data folder, or --settings DIR).
+        QString programFolder;
         CommPort* port = nullptr;   // nullptr: the real serial port; else not owned
         Dialogs* dialogs = nullptr; // nullptr: real message boxes; else not owned
     };

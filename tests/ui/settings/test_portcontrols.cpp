@@ -1,3 +1,4 @@
+#include "link/reconnectwatch.h"
 #include "ui/shell/listcombo.h"
 #include "ui/settings/portcontroller.h"
 #include "ui/shell/statusview.h"
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kx;
 
@@ -25,6 +28,11 @@ void Choose(ToolFixture& tool, const char* combo, int row)
     ListCombo* box = Combo(tool, combo);
     box->setCurrentIndex(row);
     emit box->activated(row);
+}
+
+QString DeviceLabel(ToolFixture& tool)
+{
+    return tool.window().findChild<QLabel*>(QStringLiteral("lblDevice"))->text();
 }
 
 // The operator types into the box: no row is selected then.
@@ -50,7 +58,11 @@ private slots:
     void closeTwiceDoesNothingMore();
     void saveWritesCommSet();
     void saveThatCannotWriteSaysSo();
-    void unpluggedAdapterClosesThePort();
+    void unpluggedAdapterIsOpenedAgainWhenBack();
+    void closeEndsTheWatching_data();
+    void closeEndsTheWatching();
+    void cycleWaitsForTheAdapter();
+    void labelNamesTheAdapter();
 };
 
 void TestPortControls::startUpOpensTheStoredPort_data()
@@ -90,7 +102,7 @@ void TestPortControls::startUpOpensTheStoredPort()
     QVERIFY(tool.dialogs.messages.isEmpty());
     if (open) {
         QCOMPARE(port.lastOpenedBaud, lineBaud);
-        QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("已打开")));
+        QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
     }
 }
 
@@ -102,7 +114,7 @@ void TestPortControls::startUpWithAMissingPortIsSilent()
     tool.start(&port);
     QVERIFY(!port.portOpen());
     QVERIFY(tool.dialogs.messages.isEmpty());
-    QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("COM4")));
+    QVERIFY(DeviceLabel(tool).contains(QStringLiteral("COM4")));
 }
 
 void TestPortControls::choosingARowMovesTheOpenPort()
@@ -139,30 +151,51 @@ void TestPortControls::openButton()
 
 void TestPortControls::openWithoutRowOrDeviceIsRefused_data()
 {
+    QTest::addColumn<QString>("failure"); // how COM5 fails
     QTest::addColumn<bool>("typedPort");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no row") << true << QStringLiteral("请检查串口端口,串口端口0无法打开!");
-    QTest::newRow("busy device") << false << QStringLiteral("请检查串口端口,串口端口5无法打开!");
+    QTest::addColumn<QString>("label"); // its first line
+    const QString com5 = QStringLiteral("请检查串口端口,串口端口5无法打开!");
+    QTest::newRow("no row") << "busy" << true << QStringLiteral("请检查串口端口,串口端口0无法打开!")
+                            << QStringLiteral("未从列表中选择串口");
+    QTest::newRow("busy device") << "busy" << false << com5 << QStringLiteral("被其他程序占用");
+    QTest::newRow("no rights") << "denied" << false << com5
+                               << QStringLiteral("无权限：请将当前用户加入 dialout 组后重新登录");
+    QTest::newRow("device gone") << "absent" << false << com5 << QStringLiteral("设备不存在");
 }
 
 void TestPortControls::openWithoutRowOrDeviceIsRefused()
 {
+    QFETCH(QString, failure);
     QFETCH(bool, typedPort);
     QFETCH(QString, message);
+    QFETCH(QString, label);
     ToolFixture tool;
     MemoryCommPort port;
-    port.busy.insert(5);
+    if (failure == QLatin1String("busy"))
+        port.busy.insert(5);
+    else if (failure == QLatin1String("denied"))
+        port.denied.insert(5);
+    else
+        port.absent.insert(QStringLiteral("mem:COM5"));
     tool.start(&port);
     if (typedPort)
         Type(tool, "Combo1", "COM99");
     else
         Choose(tool, "Combo1", 4);
-    tool.dialogs.clear();
+    // The choice from the list passes over the failure without a message;
+    // the label says why.
+    QVERIFY(tool.dialogs.messages.isEmpty());
+    if (!typedPort)
+        QCOMPARE(DeviceLabel(tool).section(QChar(0x3000), 0, 0), label);
     tool.click("cmdOpenComm");
     QVERIFY(!port.portOpen());
     QVERIFY(!tool.portFlag());
     QCOMPARE(tool.dialogs.texts(), QStringList{message});
     QCOMPARE(tool.dialogs.messages[0].title, QStringLiteral("系统提示"));
+    QCOMPARE(DeviceLabel(tool).section(QChar(0x3000), 0, 0), label);
+    if (!typedPort)
+        QVERIFY(DeviceLabel(tool).contains(QStringLiteral("COM5 = mem:COM5")));
 }
 
 void TestPortControls::closeTwiceDoesNothingMore()
@@ -217,7 +250,7 @@ void TestPortControls::saveThatCannotWriteSaysSo()
     QVERIFY(port.portOpen()); // the port itself was applied
 }
 
-void TestPortControls::unpluggedAdapterClosesThePort()
+void TestPortControls::unpluggedAdapterIsOpenedAgainWhenBack()
 {
     ToolFixture tool;
     MemoryCommPort port;
@@ -227,11 +260,97 @@ void TestPortControls::unpluggedAdapterClosesThePort()
     QVERIFY(!port.portOpen());
     QVERIFY(!tool.portFlag());
     QCOMPARE(tool.status()->lights()->front(), Light::Red);
-    QVERIFY(tool.window().findChild<QLabel*>("lblDevice")->text().contains(QStringLiteral("连接中断")));
-    // Back in: opening again works.
-    tool.click("cmdOpenComm");
-    QVERIFY(port.portOpen());
+    QVERIFY(DeviceLabel(tool).startsWith(QStringLiteral("已断开，等待重新连接…")));
+    QVERIFY(tool.window().portController()->reconnectWatch().watching());
+
+    // Back in: opened again by itself, set up as the open button sets it up.
+    port.plugIn(QStringLiteral("mem:COM4"));
+    QTRY_VERIFY(port.portOpen());
     QVERIFY(tool.portFlag());
+    QCOMPARE(port.commPort(), 4);
+    QCOMPARE(port.rThreshold(), 1);
+    QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
+    QVERIFY(tool.dialogs.messages.isEmpty());
+}
+
+// The operator's close (or any choice of a port) ends the wait for a lost
+// device; nothing opens behind the operator's back afterwards.
+void TestPortControls::closeEndsTheWatching_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("close") << "cmdCloseComm";
+    QTest::newRow("open") << "cmdOpenComm";
+}
+
+void TestPortControls::closeEndsTheWatching()
+{
+    QFETCH(QString, button);
+    ToolFixture tool;
+    MemoryCommPort port;
+    tool.start(&port);
+    port.unplug();
+    ReconnectWatch& watch = tool.window().portController()->reconnectWatch();
+    QVERIFY(watch.watching());
+    tool.click(button);
+    QVERIFY(!watch.watching());
+    QVERIFY(!port.portOpen());
+    QVERIFY(!tool.portFlag());
+    QVERIFY(!DeviceLabel(tool).contains(QStringLiteral("等待重新连接")));
+    port.plugIn(QStringLiteral("mem:COM4"));
+    QVERIFY(!watch.poll());
+    QVERIFY(!port.portOpen());
+}
+
+// A running single-channel cycle sends nothing while the adapter is away,
+// shows no message, and goes on without a click once it is back.
+void TestPortControls::cycleWaitsForTheAdapter()
+{
+    ToolFixture tool;
+    MemoryCommPort port;
+    tool.start(&port);
+    tool.setText("txtTimerSet(0)", "50");
+    tool.click("cmdOneM");
+    QTRY_VERIFY(!port.written.isEmpty());
+    port.unplug();
+    const int sent = port.written.size();
+    QSignalSpy ticks(tool.Timer2(), &QTimer::timeout);
+    QTRY_VERIFY(ticks.count() >= 3);
+    QCOMPARE(port.written.size(), sent);
+    QVERIFY(tool.Timer2()->isActive());
+
+    port.plugIn(QStringLiteral("mem:COM4"));
+    QTRY_VERIFY(port.written.size() > sent);
+    QVERIFY(tool.dialogs.messages.isEmpty());
+}
+
+// The label names the adapter as the system lists it, and the list is read
+// again when Combo1 drops down: an adapter plugged in after the start is found.
+void TestPortControls::labelNamesTheAdapter()
+{
+    ToolFixture tool("1,10,40,1", "5,9600");
+    MemoryCommPort port;
+    port.missing.insert(5);
+    port.listed = {SystemPort{QStringLiteral("mem:COM4"), QStringLiteral("COM4"), QStringLiteral("FTDI"),
+                              QStringLiteral("FT232R USB UART"), QStringLiteral("A10K1234")}};
+    tool.start(&port);
+    QCOMPARE(DeviceLabel(tool), QStringLiteral("COM5：本机没有对应的串口设备"));
+
+    port.missing.clear();
+    port.listed.append(SystemPort{QStringLiteral("mem:COM5"), QStringLiteral("COM5"), QStringLiteral("wch.cn"),
+                                  QStringLiteral("USB Serial"), QString()});
+    ListCombo* combo = Combo(tool, "Combo1");
+    combo->showPopup();
+    combo->hidePopup();
+    QCOMPARE(DeviceLabel(tool), QStringLiteral("COM5 = mem:COM5（未打开）　wch.cn USB Serial"));
+    QCOMPARE(combo->itemData(3, Qt::ToolTipRole).toString(),
+             QStringLiteral("mem:COM4，FTDI FT232R USB UART，序列号 A10K1234"));
+    QCOMPARE(combo->itemData(5, Qt::ToolTipRole).toString(), QStringLiteral("mem:COM6"));
+
+    Choose(tool, "Combo1", 3);
+    QCOMPARE(DeviceLabel(tool), QStringLiteral("COM4 = mem:COM4（已打开）　FTDI FT232R USB UART，序列号 A10K1234"));
+    // Lost: the label keeps the adapter's serial number while it waits.
+    port.unplug();
+    QCOMPARE(DeviceLabel(tool), QStringLiteral("已断开，等待重新连接…　COM4 = mem:COM4，序列号 A10K1234"));
 }
 
 QTEST_MAIN(TestPortControls)

@@ -1,4 +1,5 @@
 #include "ui/acquisition/displaygrid.h"
+#include "ui/serials/serialfiledialog.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/statusview.h"
 #include "ui/shell/tabcontrol.h"
@@ -10,12 +11,15 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kx;
@@ -37,6 +41,7 @@ private slots:
     void moduleSaveWritesTheFile();
     void moduleSaveRefusalsWriteNothing();
     void moduleSaveThatCannotWriteKeepsOldFile();
+    void settingsFolderIsShownAndMadeOnTheFirstSave();
 };
 
 void TestStartUp::storedValuesGoIntoTheBoxes_data()
@@ -283,6 +288,34 @@ void TestStartUp::moduleSaveThatCannotWriteKeepsOldFile()
     QVERIFY(tool.dialogs.messages[0].text.contains(QStringLiteral("ModSet.set")));
     QCOMPARE(tool.dialogs.messages[0].title, QStringLiteral("KX7300E多通道温度采集模块工具软件"));
     QCOMPARE(ReadFileBytes(tool.filePath("ModSet.set")), QByteArray("1,10,40,1\r\n"));
+}
+
+// The user's data folder of an installed tool does not exist before the
+// first save: the start-up reads nothing and says nothing, the page
+// "关于软件" names the folder, and each save makes it.
+void TestStartUp::settingsFolderIsShownAndMadeOnTheFirstSave()
+{
+    QTemporaryDir top;
+    const QString folder = top.filePath(QStringLiteral("share/kx7300e-tool"));
+    FakeDialogs dialogs;
+    MemoryCommPort port;
+    MainWindow::Options options;
+    options.programFolder = folder;
+    options.port = &port;
+    options.dialogs = &dialogs;
+    MainWindow window(options);
+    window.StartUp();
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblSettingsFolder"))->text(),
+             QStringLiteral("设置和文件保存位置：%1").arg(QDir::toNativeSeparators(folder)));
+    QCOMPARE(window.serialFileDialog().folder(), folder + QStringLiteral("/txt/"));
+
+    window.findChild<QPushButton*>(QStringLiteral("cmdCom"))->click();
+    QCOMPARE(ReadFileBytes(folder + QStringLiteral("/comm.set")), QByteArray("4,9600\r\n"));
+    window.findChild<QPushButton*>(QStringLiteral("cmdSaveSet"))->click();
+    QCOMPARE(ReadFileBytes(folder + QStringLiteral("/ModSet.set")), QByteArray("1,1,40,1\r\n"));
+    QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("串口设置保存成功"), QStringLiteral("设备初始设置保存成功")}));
 }
 
 QTEST_MAIN(TestStartUp)

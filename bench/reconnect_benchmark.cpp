@@ -1,0 +1,121 @@
+// Reconnect benchmark: the tool on a simulated module whose line is pulled
+// out and plugged in again and again (kx7300e-sim --unplug-every), with the
+// all-channel cycle running.
+//
+// It prints, for each return of the line, the time from the simulator's
+// "NOTE replugged" to the tool's port being open again, and the median and
+// largest of them. Goal: within 2 s (the tool looks every 500 ms). It also
+// counts the readings decoded and any that landed in a wrong group.
+//
+// Usage: reconnect_benchmark [--returns N] [--every SECONDS] [--down MS]
+#include "ui/acquisition/acquisitioncontroller.h"
+#include "link/commport.h"
+#include "sensors.h"
+#include "simprocess.h"
+#include "toolfixture.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kx;
+
+namespace {
+
+constexpr int kGoalMs = 2000;
+
+// Wall-clock times (ms since the epoch) of the simulator's replugs.
+QList<qint64> Replugs(const SimProcess& sim)
+{
+    QList<qint64> times;
+    for (const QString& line : sim.logLines()) {
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 4 && f[2] == QLatin1String("NOTE") && f[3] == QLatin1String("replugged"))
+            times << QDateTime::fromString(f[1], QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")).toMSecsSinceEpoch();
+    }
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"returns", "returns of the line to measure (default 10)", "N", "10"});
+    parser.addOption({"every", "seconds between unplugs (default 3)", "SECONDS", "3"});
+    parser.addOption({"down", "milliseconds the line stays away (default 500)", "MS", "500"});
+    parser.process(app);
+    const int returns = parser.value("returns").toInt();
+
+    ToolFixture tool("1,3,40,1", "4,9600");
+    SimProcess sim;
+    QString error;
+    const QStringList args{"--fixed", "--sensors", "40", "--unplug-every",
+                           parser.value("every") + ":" + parser.value("down")};
+    if (!sim.start(KX_SIM_PATH, tool.folder(), 4, args, &error)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        return 1;
+    }
+    tool.start();
+    if (!tool.port()->portOpen()) {
+        std::fprintf(stderr, "the tool did not open the simulator's port\n");
+        return 1;
+    }
+
+    QList<qint64> reopened;
+    QObject::connect(tool.port(), &CommPort::openChanged, [&](bool open) {
+        if (open)
+            reopened << QDateTime::currentMSecsSinceEpoch();
+    });
+    int readings = 0;
+    int wrong = 0;
+    QObject::connect(tool.window().acquisition(), &AcquisitionController::readingDecoded,
+                     [&](const ChannelReading& reading) {
+                         ++readings;
+                         for (int k = 0; k < reading.registers.size(); ++k) {
+                             if (reading.registers[k]
+                                 != kxsim::temperatureRegister(kxsim::fixedTemperature(1, reading.channel, k + 1))) {
+                                 ++wrong;
+                                 break;
+                             }
+                         }
+                     });
+    tool.setText("txtTimerSet(1)", "200");
+    tool.click("CmdReadDataCircle");
+
+    const int limitMs = returns * (parser.value("every").toDouble() * 1000 + parser.value("down").toInt() + 3000);
+    QDeadlineTimer deadline(limitMs);
+    while (reopened.size() < returns && !deadline.hasExpired())
+        QTest::qWait(100);
+    QTest::qWait(200); // the log catches up
+    const QList<qint64> replugs = Replugs(sim);
+
+    std::printf("%6s %12s\n", "return", "reopen (ms)");
+    QList<qint64> latencies;
+    for (qint64 replug : replugs) {
+        const auto after = std::find_if(reopened.begin(), reopened.end(), [&](qint64 t) { return t >= replug; });
+        if (after == reopened.end())
+            break;
+        latencies << *after - replug;
+        std::printf("%6d %12lld\n", int(latencies.size()), static_cast<long long>(latencies.last()));
+    }
+    if (latencies.isEmpty()) {
+        std::fprintf(stderr, "no return of the line was measured\n");
+        return 1;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const qint64 largest = latencies.last();
+    std::printf("median %lld ms, largest %lld ms: %s (goal %d ms)\n",
+                static_cast<long long>(latencies[latencies.size() / 2]), static_cast<long long>(largest),
+                largest <= kGoalMs ? "within goal" : "OVER GOAL", kGoalMs);
+    std::printf("readings decoded %d, in a wrong group %d, messages shown %d\n", readings, wrong,
+                int(tool.dialogs.messages.size()));
+    return 0;
+}
