@@ -58,10 +58,7 @@ struct Rig {
     {
         if (!line.start(kSimArgs + simArgs))
             return false;
-        // Open to others, so that a test run as root that takes another
-        // identity meets the record folder's own rights, not the way to it.
-        const QString folder = line.tool.folder();
-        QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ExeOther | QFile::ReadOther);
+        OpenTheWayThrough(line.tool.folder());
         *clock = first;
         line.tool.window().dataViews()->setClock([clock = clock] {
             const QDateTime now = *clock;

@@ -3,6 +3,7 @@
 #include "core/records/recordline.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kx {
 
@@ -28,8 +29,6 @@ QString Recorder::filePath(const QDate& day) const
 Status Recorder::start(const QDate& today)
 {
     stop();
-    if (!QDir().mkpath(m_folder))
-        return fail(QStringLiteral("无法建立记录文件夹“%1”。").arg(QDir::toNativeSeparators(m_folder)));
     m_recording = true;
     return open(today);
 }
@@ -57,6 +56,11 @@ Status Recorder::append(const ChannelReading& reading)
 Status Recorder::open(const QDate& day)
 {
     m_file.close();
+    // The folder may have gone since the last file was opened. (mkpath is
+    // not asked of a folder that is there: it fails where the folder above
+    // may not be written.)
+    if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder))
+        return fail(QStringLiteral("无法建立记录文件夹“%1”。").arg(QDir::toNativeSeparators(m_folder)));
     m_file.setFileName(filePath(day));
     // What is there already stays; a line that a crash cut short keeps a
     // line of its own.

@@ -21,7 +21,8 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Creates the folder when needed and opens the file of `today`.
+    // Opens the file of `today`. Each file opened makes the folder first
+    // when it is not there.
     Status start(const QDate& today);
     void stop();
     bool recording() const { return m_recording; }

@@ -31,12 +31,7 @@ struct Records {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("records"));
     Recorder recorder{folder};
-    Records()
-    {
-        // Open to others, so that a test run as root that takes another
-        // identity meets the folder's own rights, not the way to it.
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther);
-    }
+    Records() { OpenTheWayThrough(dir.path()); }
     QString file(const QDate& day) const { return QDir(folder).filePath(day.toString(Qt::ISODate) + ".csv"); }
 };
 
@@ -139,6 +134,12 @@ void TestRecorder::newDayNewFile()
     QCOMPARE(ReadFileBytes(r.file(next)), kStart
                                               + "2026-12-16T00:00:00.000,1,1,1,2.00,正常\r\n"
                                                 "2026-12-16T00:00:01.000,1,1,1,3.00,正常\r\n");
+
+    // A folder taken away meanwhile is made again for the next day.
+    QVERIFY(QDir(r.folder).removeRecursively());
+    const QDate third = next.addDays(1);
+    QVERIFY(r.recorder.append(Reading(At(third, 8, 0, 0, 0), 1, {400})));
+    QCOMPARE(ReadFileBytes(r.file(third)), kStart + "2026-12-17T08:00:00.000,1,1,1,4.00,正常\r\n");
 }
 
 void TestRecorder::failedWriteStopsAndKeepsEarlierLines_data()
