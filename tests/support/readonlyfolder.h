@@ -5,6 +5,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+// Lets every identity read and pass through a folder (a temporary folder
+// is its owner's alone), so that a ReadOnlyFolder below it is met for its
+// own rights, not for the way to it. The group too: a test run as root
+// keeps root's group when it takes another identity.
+inline void OpenTheWayThrough(const QString& path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                    | QFile::ExeOther);
+}
+
 // Makes a folder unwritable for the duration of a scope. A test running as
 // root would write anyway, so the process then also takes the identity of
 // an unprivileged user until the scope ends.

@@ -18,19 +18,23 @@ int RegisterHundredths(quint16 raw)
     return int(raw) - 65536;
 }
 
-QString TemperatureText(quint16 raw, const QString& decimalPoint)
+QString HundredthsText(int t, const QString& decimalPoint)
 {
-    if (raw == kRegisterNotWired)
-        return QStringLiteral("未接线");
-    if (raw == kRegisterNotRecognised)
-        return QStringLiteral("未识别");
-    const int t = RegisterHundredths(raw);
     const int magnitude = std::abs(t);
     return QStringLiteral("%1%2%3%4")
         .arg(t < 0 ? QStringLiteral("-") : QString())
         .arg(magnitude / 100)
         .arg(decimalPoint)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString TemperatureText(quint16 raw, const QString& decimalPoint)
+{
+    if (raw == kRegisterNotWired)
+        return QStringLiteral("未接线");
+    if (raw == kRegisterNotRecognised)
+        return QStringLiteral("未识别");
+    return HundredthsText(RegisterHundredths(raw), decimalPoint);
 }
 
 QVector<quint16> TemperatureRegisters(const QByteArray& reply, int maxLength)

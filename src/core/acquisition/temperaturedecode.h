@@ -28,9 +28,13 @@ inline bool IsShownTemperatureReply(const QByteArray& reply)
 // 40001 to 65534 less 65536, 65535 (no reading) 0.
 int RegisterHundredths(quint16 raw);
 
-// The text of one register: "未接线", "未识别", or the temperature with at
-// least one digit before the separator and exactly two after it ("#0.00"):
-// 2512 -> 25.12, 5 -> 0.05, 65534 -> -0.02.
+// A temperature in hundredths of a degree with at least one digit before
+// the separator and exactly two after it ("#0.00"): 2512 -> 25.12, 5 -> 0.05,
+// -2 -> -0.02.
+QString HundredthsText(int hundredths, const QString& decimalPoint);
+
+// The text of one register: "未接线", "未识别", or its temperature as
+// HundredthsText writes it: 2512 -> 25.12, 65534 -> -0.02.
 QString TemperatureText(quint16 raw, const QString& decimalPoint);
 
 // The registers of a reply, sensor 1 first: at most maxLength of them, and

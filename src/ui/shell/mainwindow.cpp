@@ -7,6 +7,7 @@
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/acquisition/displaygrid.h"
 #include "ui/config/addresscontroller.h"
+#include "ui/data/dataviews.h"
 #include "ui/serials/importcontroller.h"
 #include "ui/serials/observationwindow.h"
 #include "ui/serials/serialfiledialog.h"
@@ -109,6 +110,8 @@ void MainWindow::StartUp()
     loadSettings();
     showStartValues();
     m_grid->BuildDisplayGrid(m_module.ChannelCount, m_module.SensorsPerChannel);
+    m_dataViews = std::make_unique<DataViews>(
+        DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder, this}, m_tabs->page(0));
     m_portController->StartUp();
 }
 

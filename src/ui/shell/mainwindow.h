@@ -14,6 +14,7 @@ namespace kx {
 class AcquisitionController;
 class AddressController;
 class CommPort;
+class DataViews;
 class Dialogs;
 class DisplayGrid;
 class ImportController;
@@ -63,6 +64,7 @@ public:
     SerialNumberController* serialNumbers() const { return m_serialNumbers.get(); }
     ImportController* importer() const { return m_import.get(); }
     AddressController* address() const { return m_address.get(); }
+    DataViews* dataViews() const { return m_dataViews.get(); } // made by StartUp
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<ImportController> m_import;
     std::unique_ptr<AddressController> m_address;
     std::unique_ptr<ModuleSettingsController> m_moduleSettings;
+    std::unique_ptr<DataViews> m_dataViews;
 };
 
 } // namespace kx

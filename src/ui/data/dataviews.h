@@ -1,0 +1,72 @@
+#pragma once
+#include "core/acquisition/temperaturedecode.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class QWidget;
+
+namespace kx {
+
+class AcquisitionController;
+class DataWindow;
+class Dialogs;
+class DisplayGrid;
+class GridWatcher;
+class Readings;
+class RecordingController;
+
+// What the data views use of the window.
+struct DataViewLinks {
+    AcquisitionController& acquisition; // the readers whose results the views follow
+    const DisplayGrid& grid;            // built: its shown groups and sensors
+    Dialogs& dialogs;
+    QString settingsFolder; // the folder of the settings files; records/ goes in it
+    QWidget* window;        // the main window, owner of frmData
+};
+
+// The readable side of the temperatures: the store of the latest readings,
+// the grid's tool tips, the data window frmData (opened by cmdDataTable
+// "数据表" or a double-click on a group) and the record file (chkRecord
+// "记录数据"). Made once the grid is built; the two controls go into the
+// free band below the buttons of Frame11 on the page "数据查询".
+class DataViews : public QObject {
+    Q_OBJECT
+public:
+    DataViews(const DataViewLinks& links, QWidget* dataPage);
+    ~DataViews() override;
+
+    const Readings& readings() const { return *m_readings; }
+    // frmData, made when it is first opened.
+    DataWindow& dataWindow();
+    void openDataWindow(int channel = 0, int k = -1);
+    const RecordingController& recording() const { return *m_recording; }
+    QPushButton* cmdDataTable() const { return m_cmdDataTable; }
+    QCheckBox* chkRecord() const { return m_chkRecord; }
+    const GridWatcher& gridWatcher() const { return *m_gridWatcher; }
+
+    // For tests: where the time of each reading comes from (by default the
+    // decoder's own time stamp) and the day a recording starts in.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+private:
+    void decoded(const ChannelReading& reading);
+    QDateTime now() const;
+
+    DataViewLinks m_links;
+    std::function<QDateTime()> m_clock;
+    QPushButton* m_cmdDataTable;
+    QCheckBox* m_chkRecord;
+    std::unique_ptr<Readings> m_readings;
+    std::unique_ptr<RecordingController> m_recording;
+    std::unique_ptr<GridWatcher> m_gridWatcher;
+    std::unique_ptr<DataWindow> m_dataWindow;
+};
+
+} // namespace kx

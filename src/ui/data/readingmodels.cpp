@@ -1,0 +1,168 @@
+#include "ui/data/readingmodels.h"
+
+#include "core/acquisition/readings.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace kx {
+
+QColor NotWiredBackground() { return QColor(0xFF, 0xD5, 0x9E); }
+QColor NotRecognisedBackground() { return QColor(0xE2, 0xCC, 0xF5); }
+QColor StaleText() { return QColor(0x90, 0x90, 0x90); }
+
+namespace {
+QString ChannelName(int channel) { return QStringLiteral("通道%1").arg(channel); }
+
+QVariant FaultBackground(CellState state)
+{
+    if (state == CellState::NotWired)
+        return NotWiredBackground();
+    if (state == CellState::NotRecognised)
+        return NotRecognisedBackground();
+    return {};
+}
+} // namespace
+
+ReadingsModel::ReadingsModel(const Readings& readings, int shownChannels, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_readings(readings)
+    , m_channels(qBound(0, shownChannels, Readings::kChannels))
+    , m_decimalPoint(QLocale::system().decimalPoint())
+{
+    connect(&readings, &Readings::channelChanged, this, [this](int channel) {
+        if (channel >= 1 && channel <= m_channels)
+            channelChanged(channel);
+    });
+    connect(&readings, &Readings::allChanged, this, &ReadingsModel::allChanged);
+}
+
+void ReadingsModel::allChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+// ---- tblData ----
+
+SensorTableModel::SensorTableModel(const Readings& readings, int shownChannels, QObject* parent)
+    : ReadingsModel(readings, shownChannels, parent)
+{
+}
+
+int SensorTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_readings.sensors();
+}
+
+int SensorTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_channels;
+}
+
+QVariant SensorTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int channel = index.column() + 1;
+    const SensorCell cell = m_readings.cell(channel, index.row());
+    switch (role) {
+    case Qt::DisplayRole: return CellText(cell, m_decimalPoint);
+    case Qt::ToolTipRole: return SensorDescription(channel, index.row(), cell, m_decimalPoint);
+    case Qt::BackgroundRole: return FaultBackground(cell.state);
+    case Qt::ForegroundRole: return cell.stale ? QVariant(StaleText()) : QVariant();
+    case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant SensorTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    return orientation == Qt::Horizontal ? ChannelName(section + 1) : QStringLiteral("%1#").arg(section + 1);
+}
+
+void SensorTableModel::channelChanged(int channel)
+{
+    if (m_readings.sensors() > 0)
+        emit dataChanged(index(0, channel - 1), index(m_readings.sensors() - 1, channel - 1));
+}
+
+// ---- tblSummary ----
+
+ChannelSummaryModel::ChannelSummaryModel(const Readings& readings, int shownChannels, QObject* parent)
+    : ReadingsModel(readings, shownChannels, parent)
+{
+}
+
+int ChannelSummaryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_channels;
+}
+
+int ChannelSummaryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ChannelSummaryModel::text(int channel, int column) const
+{
+    const ChannelSummary s = m_readings.summary(channel);
+    const auto figure = [this](const std::optional<int>& hundredths) {
+        return hundredths ? HundredthsText(*hundredths, m_decimalPoint) : QString();
+    };
+    switch (column) {
+    case Channel: return ChannelName(channel);
+    case Read: return QString::number(s.read);
+    case Normal: return QString::number(s.normal);
+    case NotWired: return QString::number(s.notWired);
+    case NotRecognised: return QString::number(s.notRecognised);
+    case Lowest: return figure(s.lowest);
+    case Highest: return figure(s.highest);
+    case Mean: return figure(s.mean);
+    case Updated: return s.updated.isValid() ? s.updated.toString(QStringLiteral("HH:mm:ss")) : QString();
+    case Faults: return FaultPositions(s.faults);
+    default: return {};
+    }
+}
+
+QVariant ChannelSummaryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int channel = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole: return text(channel, index.column());
+    case Qt::BackgroundRole: {
+        const ChannelSummary s = m_readings.summary(channel);
+        if (index.column() == NotWired && s.notWired > 0)
+            return NotWiredBackground();
+        if (index.column() == NotRecognised && s.notRecognised > 0)
+            return NotRecognisedBackground();
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        return int((index.column() == Faults || index.column() == Channel ? Qt::AlignLeft : Qt::AlignRight)
+                   | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant ChannelSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    static const char* const names[ColumnCount] = {"通道", "已读", "正常", "未接线", "未识别",
+                                                   "最低", "最高", "平均", "更新时间", "故障位置"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
+}
+
+void ChannelSummaryModel::channelChanged(int channel)
+{
+    emit dataChanged(index(channel - 1, 0), index(channel - 1, ColumnCount - 1));
+}
+
+} // namespace kx

@@ -1,0 +1,193 @@
+// The data views in the window: the two controls on the page "数据查询",
+// the grid's tool tips and the ways to open frmData.
+#include "core/acquisition/temperaturedecode.h"
+#include "core/protocol/crc16.h"
+#include "link/eventwait.h"
+#include "memorycommport.h"
+#include "toolfixture.h"
+#include "ui/acquisition/acquisitioncontroller.h"
+#include "ui/acquisition/displaygrid.h"
+#include "ui/data/copytableview.h"
+#include "ui/data/datawindow.h"
+#include "ui/data/dataviews.h"
+#include "ui/shell/tabcontrol.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+using namespace kx;
+
+namespace {
+
+constexpr int kSensors = 40;
+const QDateTime kTime(QDate(2026, 12, 15), QTime(12, 1, 33, 250));
+
+// The window on a memory port, every reading stamped 12:01:33.
+struct Window {
+    MemoryCommPort port;
+    ToolFixture tool{"1,10,40,1", "4,9600"};
+
+    Window()
+    {
+        tool.start(&port);
+        views().setClock([] { return kTime; });
+        tool.window().tabs()->setCurrentIndex(0);
+        tool.window().show();
+    }
+    DataViews& views() { return *tool.window().dataViews(); }
+    AcquisitionController& acq() { return *tool.window().acquisition(); }
+    QWidget* control(const QString& name) { return tool.window().findChild<QWidget*>(name); }
+
+    // A whole reply for the group: sensor 21 at 23.69, sensor 7 not wired.
+    void decode(int group)
+    {
+        QByteArray reply("\x01\x03", 2);
+        reply.append(char(2 * kSensors));
+        for (int k = 0; k < kSensors; ++k) {
+            const quint16 r = k == 6 ? kRegisterNotWired : k == 20 ? 2369 : 2000 + k;
+            reply.append(char(r >> 8));
+            reply.append(char(r & 0xFF));
+        }
+        acq().DoData(WithCrc(reply), group, kSensors);
+    }
+};
+
+QString Local(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+} // namespace
+
+class TestDataViews : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        QToolTip::hideText();
+        EventWait::resetAbort();
+    }
+
+    void controlsStandInFreeSpace();
+    void toolTips_data();
+    void toolTips();
+    void doubleClickOpensTheChannel_data();
+    void doubleClickOpensTheChannel();
+    void buttonOpensTheWindowThatFollowsTheReads();
+};
+
+void TestDataViews::controlsStandInFreeSpace()
+{
+    Window w;
+    QWidget* page = w.tool.window().tabs()->page(0);
+    const QList<QPair<QString, QString>> controls{{"chkRecord", "记录数据"}, {"cmdDataTable", "数据表"}};
+    for (const auto& [name, caption] : controls) {
+        auto* button = qobject_cast<QAbstractButton*>(w.control(name));
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(), caption);
+        QVERIFY(button->isVisibleTo(page));
+        QVERIFY(button->parentWidget()->rect().contains(button->geometry()));
+        const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
+        // Nothing else on the page shares a pixel with it, but the frames it stands in.
+        for (QWidget* other : page->findChildren<QWidget*>()) {
+            if (other == button || other->isAncestorOf(button) || !other->isVisibleTo(page))
+                continue;
+            const QRect otherOnPage(other->mapTo(page, QPoint(0, 0)), other->size());
+            QVERIFY2(!onPage.intersects(otherOnPage),
+                     qPrintable(QStringLiteral("%1 covers %2").arg(name, other->objectName())));
+        }
+    }
+}
+
+void TestDataViews::toolTips_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("box") << "txtValue4(20)" << Local("温度组4 21#：23.69 ℃（12:01:33）");
+    QTest::newRow("label") << "lblValue4(6)" << "温度组4 7#：未接线（12:01:33）";
+    QTest::newRow("blanked box") << "txtValue5(20)" << "温度组5 21#：读取中";
+    QTest::newRow("box before the first read") << "txtValue6(39)" << "温度组6 40#：尚未读取";
+}
+
+void TestDataViews::toolTips()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, tip);
+    Window w;
+    w.decode(4);
+    w.decode(5);
+    emit w.acq().groupBlanked(5);
+    QWidget* target = w.control(control);
+    QVERIFY(target);
+    QVERIFY(target->toolTip().isEmpty()); // answered when asked, never stored per box
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    QCOMPARE(QToolTip::text(), tip);
+}
+
+void TestDataViews::doubleClickOpensTheChannel_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("at"); // relative to the control; null: its middle
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row"); // -1: the channel's column, no sensor
+    QTest::newRow("box") << "txtValue4(20)" << QPoint() << 3 << 20;
+    QTest::newRow("label") << "lblValue6(0)" << QPoint() << 5 << 0;
+    QTest::newRow("group frame, beside its boxes") << "FrameShow(2)" << QPoint(-5, 5) << 2 << -1;
+}
+
+void TestDataViews::doubleClickOpensTheChannel()
+{
+    QFETCH(QString, control);
+    QFETCH(QPoint, at);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    Window w;
+    QWidget* target = w.control(control);
+    QVERIFY(target);
+    QPoint point = at.isNull() ? target->rect().center() : at;
+    if (point.x() < 0)
+        point.rx() += target->width();
+    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
+
+    DataWindow& data = w.views().dataWindow();
+    QVERIFY(data.isVisible());
+    const QModelIndex current = data.tblData()->currentIndex();
+    QCOMPARE(current.column(), column);
+    if (row >= 0)
+        QCOMPARE(current.row(), row);
+    else
+        QVERIFY(data.tblData()->selectionModel()->isColumnSelected(column));
+}
+
+void TestDataViews::buttonOpensTheWindowThatFollowsTheReads()
+{
+    Window w;
+    w.tool.click("cmdDataTable");
+    auto* data = w.tool.window().findChild<DataWindow*>("frmData");
+    QVERIFY(data);
+    QVERIFY(data->isVisible());
+    QVERIFY(data->isWindow());
+    QAbstractItemModel* table = data->findChild<CopyTableView*>("tblData")->model();
+    QAbstractItemModel* summary = data->findChild<CopyTableView*>("tblSummary")->model();
+    QCOMPARE(table->columnCount(), 10);
+    QCOMPARE(table->rowCount(), kSensors);
+    QCOMPARE(summary->rowCount(), 10);
+
+    w.decode(2);
+    QCOMPARE(table->index(20, 1).data().toString(), Local("23.69"));
+    QCOMPARE(summary->index(1, 9).data().toString(), QStringLiteral("7#"));
+    emit w.acq().groupBlanked(2);
+    QCOMPARE(table->index(20, 1).data().toString(), QString());
+}
+
+QTEST_MAIN(TestDataViews)
+#include "test_dataviews.moc"
