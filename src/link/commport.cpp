@@ -3,6 +3,7 @@
 #include "core/protocol/linetiming.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace kx {
 
@@ -128,6 +129,13 @@ QByteArray CommPort::input()
     const QByteArray bytes = m_buffer.left(take);
     m_buffer.remove(0, take);
     return bytes;
+}
+
+QByteArray CommPort::takeAll()
+{
+    if (m_open)
+        pollDevice();
+    return std::exchange(m_buffer, QByteArray());
 }
 
 void CommPort::deliver(const QByteArray& bytes)
