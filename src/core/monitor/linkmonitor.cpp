@@ -27,8 +27,8 @@ void LinkMonitor::record(const LinkRecord& record)
 void LinkMonitor::flush()
 {
     m_batch.stop();
-    m_stats.refresh();
-    emit statsChanged();
+    if (m_stats.refresh())
+        emit statsChanged();
     if (m_paused || m_pending.isEmpty())
         return;
     const QVector<LinkRecord> batch = std::exchange(m_pending, {});

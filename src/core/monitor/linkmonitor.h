@@ -19,7 +19,7 @@ namespace kx {
 class LinkMonitor : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kBatchMs = 200;
+    static constexpr int kBatchMs = 500;
 
     explicit LinkMonitor(int capacity = TrafficModel::kCapacity, QObject* parent = nullptr);
 

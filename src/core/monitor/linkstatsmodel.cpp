@@ -1,5 +1,7 @@
 #include "core/monitor/linkstatsmodel.h"
 
+#include <utility>
+
 namespace kx {
 
 LinkStatsModel::LinkStatsModel(QObject* parent)
@@ -33,8 +35,8 @@ QString LinkStatsModel::RowName(int key)
 
 void LinkStatsModel::add(const LinkRecord& record)
 {
-    m_changed = true;
     if (record.type == LinkRecord::Type::Stray) {
+        m_strayChanged = true;
         ++m_strayFrames;
         m_strayBytes += record.bytes.size();
         return;
@@ -42,6 +44,7 @@ void LinkStatsModel::add(const LinkRecord& record)
     const int key = KeyOf(record);
     if (!m_rows.contains(key))
         m_rowsAdded = true;
+    m_changedKeys.insert(key);
     LinkCounters& row = m_rows[key];
     if (record.type == LinkRecord::Type::Request) {
         ++row.requests;
@@ -68,19 +71,24 @@ void LinkStatsModel::add(const LinkRecord& record)
     }
 }
 
-void LinkStatsModel::refresh()
+bool LinkStatsModel::refresh()
 {
+    const bool changed = m_strayChanged || !m_changedKeys.isEmpty();
+    m_strayChanged = false;
     if (m_rowsAdded) {
         beginResetModel();
         m_rowsAdded = false;
-        m_changed = false;
+        m_changedKeys.clear();
         endResetModel();
-        return;
+        return changed;
     }
-    if (!m_changed || m_rows.isEmpty())
-        return;
-    m_changed = false;
-    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1), {Qt::DisplayRole});
+    // Only the rows that counted something.
+    const QList<int> keys = m_rows.keys();
+    for (int key : std::exchange(m_changedKeys, {})) {
+        const int row = int(keys.indexOf(key));
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+    }
+    return changed;
 }
 
 void LinkStatsModel::clear()
@@ -90,7 +98,8 @@ void LinkStatsModel::clear()
     m_strayFrames = 0;
     m_strayBytes = 0;
     m_rowsAdded = false;
-    m_changed = false;
+    m_strayChanged = false;
+    m_changedKeys.clear();
     endResetModel();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QMap>
+#include <QSet>
 
 namespace kx {
 
@@ -38,8 +39,8 @@ public:
 
     // Counts a record: a request, the verdict on its reply, or stray bytes.
     void add(const LinkRecord& record);
-    // Tells the views what changed since the last refresh.
-    void refresh();
+    // Tells the views what changed since the last refresh; false when nothing did.
+    bool refresh();
     void clear();
 
     // The row of a channel (1 to 255) or kOtherRequests; zeros when there is none.
@@ -59,7 +60,8 @@ private:
     int m_strayFrames = 0;
     qint64 m_strayBytes = 0;
     bool m_rowsAdded = false;
-    bool m_changed = false;
+    bool m_strayChanged = false;
+    QSet<int> m_changedKeys;
 };
 
 } // namespace kx

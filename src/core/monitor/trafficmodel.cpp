@@ -46,6 +46,11 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        // The data of a long reply is cut to what a table column can show:
+        // a view lays out every character it is given, shown or not. The
+        // whole of it is in the tool tip and the CSV.
+        if (index.column() == Data && record(index.row()).bytes.size() > kShownBytes)
+            return HexBytes(record(index.row()).bytes.left(kShownBytes)) + QStringLiteral(" …");
         return text(index.row(), index.column());
     case Qt::ToolTipRole:
         if (index.column() == Data || index.column() == Result) {

@@ -17,6 +17,8 @@ public:
     enum Column { Time, Direction, Content, Data, Result, Elapsed, ColumnCount };
     // True for a reply that failed its check and for stray bytes.
     static constexpr int FaultRole = Qt::UserRole + 1;
+    // The most bytes the data column shows of a frame.
+    static constexpr int kShownBytes = 24;
 
     explicit TrafficModel(int capacity = kCapacity, QObject* parent = nullptr);
 
