@@ -17,7 +17,9 @@ class CommPort;
 class Dialogs;
 class DisplayGrid;
 class ImportController;
+class LinkMonitor;
 class ModuleSettingsController;
+class MonitorWindow;
 class ObservationWindow;
 class PortController;
 class RequestPreamble;
@@ -61,6 +63,8 @@ public:
     SerialNumberController* serialNumbers() const { return m_serialNumbers.get(); }
     ImportController* importer() const { return m_import.get(); }
     AddressController* address() const { return m_address.get(); }
+    LinkMonitor& linkMonitor() const { return *m_linkMonitor; }
+    MonitorWindow* monitorWindow() const { return m_monitorWindow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +94,7 @@ private:
     // before what it uses.
     std::unique_ptr<DisplayGrid> m_grid;
     std::unique_ptr<StatusView> m_status;
+    std::unique_ptr<LinkMonitor> m_linkMonitor;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<ObservationWindow> m_observation;
     std::unique_ptr<SerialFileDialog> m_fileDialog;
@@ -100,6 +105,7 @@ private:
     std::unique_ptr<ImportController> m_import;
     std::unique_ptr<AddressController> m_address;
     std::unique_ptr<ModuleSettingsController> m_moduleSettings;
+    MonitorWindow* m_monitorWindow = nullptr; // a child window of this one
 };
 
 } // namespace kx
