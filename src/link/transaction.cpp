@@ -236,7 +236,6 @@ void Transaction::finish(const QByteArray& reply, End end)
     Exchange& ex = m_exchange;
     ex.open = false;
     m_deadline.stop();
-    m_lastWhole = ex.whole;
 
     LinkRecord r;
     r.type = LinkRecord::Type::Reply;
@@ -247,6 +246,9 @@ void Transaction::finish(const QByteArray& reply, End end)
     r.verdict = CheckReply(ex.expected, reply);
     r.elapsedMs = reply.isEmpty() ? -1 : int(ex.lastByteMs);
     r.time = reply.isEmpty() ? Now() : ex.sentAt + ex.lastByteMs;
+    // Only after a good reply is the line taken to be done with the frame
+    // gap; after any other, the next request waits as after a timeout.
+    m_lastWhole = ex.whole && r.verdict.ok();
     m_lastReply = r;
     m_lastReplaced = end == End::Replaced;
     record(r);

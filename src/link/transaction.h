@@ -50,7 +50,9 @@ public:
 // One request in flight at a time. Every request, whoever sends it, is one
 // exchange with the line rules of the all-channel pass:
 //  - before the frame goes out the exchange before it ends, the receive
-//    buffer is emptied and the line must fall quiet (LineRules::settle);
+//    buffer is emptied and the line must fall quiet (LineRules::settle):
+//    for the frame gap after a good reply, as after a timeout after any
+//    other;
 //  - every byte is taken as it arrives; the reply is checked (CheckReply)
 //    once all the bytes its request expects are in, once an exception reply
 //    is whole, or when its deadline has passed, whichever comes first;
@@ -185,7 +187,7 @@ private:
     Exchange m_exchange;
     quint64 m_exchangeSerial = 0;
     quint64 m_transmitSerial = 0;
-    bool m_lastWhole = true;  // the last exchange ended with a whole reply
+    bool m_lastWhole = true;  // the last exchange ended with a whole good reply
     bool m_writing = false;   // the frame is being written: arrivals wait
     bool m_refused = false;   // the last transmit() found the port closed or was refused
     int m_quietWaits = 0;
