@@ -102,6 +102,8 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
 void StatusView::setCommandText(const QString& text)
 {
     m_command->setText(text);
+    // The result line speaks of the request in txtCommand.
+    showLinkResult(nullptr);
 }
 
 void StatusView::setStateText(const QString& text)
@@ -124,6 +126,8 @@ void StatusView::showLight(Light light)
 void StatusView::showLinkResult(const LinkRecord* reply)
 {
     const QString text = reply ? VerdictText(reply->verdict, reply->elapsedMs) : QString();
+    if (!reply && m_result->toolTip().isEmpty())
+        return;
     const bool fault = reply && !reply->verdict.ok();
     QPalette palette = m_result->palette();
     palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));
