@@ -6,4 +6,4 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh" monitor_benchmark >/dev/null
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$top/build/bin/monitor_benchmark" "$@"
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "${KX_BUILD_DIR:-$top/build}/bin/monitor_benchmark" "$@"
