@@ -125,6 +125,9 @@ quint64 Transaction::transmit(const Request& request)
     if (m_refused || EventWait::aborted())
         return 0;
     const quint64 mine = ++m_transmitSerial;
+    // Whose decoder takes the reply: the kind of request as it is now, not
+    // as a click during the wait for a quiet line may leave it.
+    const int pending = PendingRequest;
     // The request before this one is given up: its verdict on what came.
     takeArrivals();
     if (m_exchange.open)
@@ -143,7 +146,7 @@ quint64 Transaction::transmit(const Request& request)
     ex = Exchange();
     ex.serial = ++m_exchangeSerial;
     ex.request = request;
-    ex.pending = PendingRequest;
+    ex.pending = pending;
     ex.expected = ExpectedReplyFor(request.kind, request.frame, request.expectedLength);
     ex.open = true;
     ex.sentAt = Now();
