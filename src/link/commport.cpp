@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <utility>
 
 namespace kx {
 
@@ -167,6 +168,13 @@ QByteArray CommPort::input()
     const QByteArray bytes = m_buffer.left(take);
     m_buffer.remove(0, take);
     return bytes;
+}
+
+QByteArray CommPort::takeAll()
+{
+    if (m_open)
+        pollDevice();
+    return std::exchange(m_buffer, QByteArray());
 }
 
 void CommPort::deliver(const QByteArray& bytes)

@@ -89,6 +89,10 @@ public:
     bool output(const QByteArray& bytes);
     // Input: returns and removes up to InputLen buffered bytes.
     QByteArray input();
+    // Returns and removes every buffered byte, the device's undelivered ones
+    // too, whatever InputLen says: for a reader that takes each byte as it
+    // comes.
+    QByteArray takeAll();
 
     // The fixed set-up the tool gives the port before it opens it: binary
     // input, reads take the whole buffer, both buffers emptied, no send

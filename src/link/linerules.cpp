@@ -6,6 +6,33 @@
 
 namespace kx {
 
+namespace {
+class PortBuffer : public ReceivedBytes {
+public:
+    explicit PortBuffer(CommPort& port) : m_port(port) {}
+    int count() override { return m_port.inBufferCount(); }
+    void drop() override { m_port.setInBufferCount(0); }
+
+private:
+    CommPort& m_port;
+};
+} // namespace
+
+LineRules::LineRules(CommPort& port)
+    : m_port(port)
+    , m_ownBuffer(std::make_unique<PortBuffer>(port))
+    , m_received(*m_ownBuffer)
+{
+}
+
+LineRules::LineRules(CommPort& port, ReceivedBytes& received)
+    : m_port(port)
+    , m_received(received)
+{
+}
+
+LineRules::~LineRules() = default;
+
 quint32 LineRules::deadlineMs(quint32 designedMs, int expectedReplyBytes, int requestBytes) const
 {
     return ReplyDeadlineMs(designedMs, expectedReplyBytes, m_port.baudRate(), requestBytes);
@@ -15,7 +42,7 @@ bool LineRules::awaitReply(int expectedReplyBytes, quint32 designedMs, int reque
 {
     if (EventWait::aborted())
         return false;
-    EventWait wait([&] { return m_port.inBufferCount() >= expectedReplyBytes; });
+    EventWait wait([&] { return m_received.count() >= expectedReplyBytes; });
     wait.wakeOn(&m_port, &CommPort::bytesBuffered);
     return wait.wait(deadlineMs(designedMs, expectedReplyBytes, requestBytes));
 }
@@ -29,14 +56,14 @@ void LineRules::waitForQuietLine(quint32 quietMs)
 {
     const quint32 t0 = TickCount();
     for (;;) {
-        m_port.setInBufferCount(0);
+        m_received.drop();
         const quint32 spent = TicksElapsed(t0, TickCount());
         if (spent >= kQuietLineMaxMs || EventWait::aborted())
             return;
-        EventWait wait([&] { return m_port.inBufferCount() > 0; });
+        EventWait wait([&] { return m_received.count() > 0; });
         wait.wakeOn(&m_port, &CommPort::bytesBuffered);
         if (!wait.wait(qMin(quietMs, kQuietLineMaxMs - spent))) {
-            m_port.setInBufferCount(0);
+            m_received.drop();
             return;
         }
     }

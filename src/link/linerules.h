@@ -1,9 +1,20 @@
 #pragma once
 #include <QtGlobal>
+#include <memory>
 
 namespace kx {
 
 class CommPort;
+
+// What the rules count and drop: the port's receive buffer, for a master
+// that reads the buffer itself, or what a reader that takes every byte as it
+// comes (the request transaction) holds of the exchange.
+class ReceivedBytes {
+public:
+    virtual ~ReceivedBytes() = default;
+    virtual int count() = 0; // bytes received and not yet dropped
+    virtual void drop() = 0;
+};
 
 // The rules of one exchange on the line, for a master that reads the
 // receive buffer itself:
@@ -23,7 +34,14 @@ class CommPort;
 // long enough for the whole reply on the line keeps it rare.
 class LineRules {
 public:
-    explicit LineRules(CommPort& port) : m_port(port) {}
+    // The rules on the port's receive buffer.
+    explicit LineRules(CommPort& port);
+    // The rules on what `received` holds; the waits wake when bytes arrive
+    // at the port, after the readers connected before them took them.
+    LineRules(CommPort& port, ReceivedBytes& received);
+    ~LineRules();
+    LineRules(const LineRules&) = delete;
+    LineRules& operator=(const LineRules&) = delete;
 
     // Milliseconds a request of `requestBytes` may wait for a reply of
     // `expectedReplyBytes` at the port's baud rate.
@@ -44,6 +62,8 @@ public:
 
 private:
     CommPort& m_port;
+    std::unique_ptr<ReceivedBytes> m_ownBuffer;
+    ReceivedBytes& m_received;
 };
 
 } // namespace kx

@@ -6,6 +6,7 @@
 #include "ui/shell/statusview.h"
 #include "link/commport.h"
 #include "link/eventwait.h"
+#include "link/transaction.h"
 #include "sensors.h"
 #include "simtool.h"
 
@@ -150,14 +151,19 @@ void TestAcquisitionSim::replyAfterThePassChangesNoGroup()
     line.tool.click("comDoOnce");
     QVERIFY(line.holds(2, 2));
 
+    qint64 strayBytes = 0;
+    QObject::connect(line.tool.transaction(), &Transaction::recorded, [&](const LinkRecord& r) {
+        if (r.type == LinkRecord::Type::Stray)
+            strayBytes += r.bytes.size();
+    });
     line.tool.click("cmdOnceDo1");
     QVERIFY(line.holds(1, 1));
     QVERIFY(line.holds(2, 2));
     const QStringList afterPass = line.snapshot();
-    // Channel 3's reply has gone out and lies whole in the port's buffer:
-    // nothing read it into any group.
+    // Channel 3's reply has gone out and come whole when no request waited
+    // for it: its bytes are stray bytes, and nothing read them into any group.
     QVERIFY(line.sim.waitForReplies(4, 5000));
-    QTRY_COMPARE_WITH_TIMEOUT(line.tool.port()->inBufferCount(), 85, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(strayBytes, qint64(85), 5000);
     QCoreApplication::processEvents();
     QCOMPARE(line.snapshot(), afterPass);
     QVERIFY(line.nothingWrong(3, 3));

@@ -135,15 +135,15 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     QTRY_COMPARE(peer.received, QByteArray::fromHex("FA2502000001 99FE"));
     QCOMPARE(tool.stateText(), QStringLiteral("等待响应中...(如果3秒内未响应，请检查命令或硬件！)"));
 
-    // The reply comes in two pieces; the event waits for the threshold: the
-    // first piece is in the buffer and nothing has been decoded.
+    // The reply comes in two pieces; it is checked when all its seven bytes
+    // are in: the first piece has been taken and nothing has been decoded.
     QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
-    QTRY_COMPARE(port.inBufferCount(), 3);
+    QTRY_COMPARE(transaction.receivedCount(), 3);
     QVERIFY(decoded.isEmpty());
-    QVERIFY(peer.send(QByteArray::fromHex("070012340000")));
+    QVERIFY(peer.send(QByteArray::fromHex("070054E80000")));
     QTRY_COMPARE(decoded.size(), 1);
-    QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 1234"));
-    QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 12 34"));
+    QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 54E8"));
+    QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 54 E8"));
     QCOMPARE(tool.status()->lights()->front(), Light::Green);
 }
 

@@ -1,5 +1,7 @@
+#include "core/protocol/crc16.h"
 #include "core/protocol/frames.h"
 #include "link/transaction.h"
+#include "linkrecords.h"
 #include "memorycommport.h"
 
 #include "testfiles.h"
@@ -27,12 +29,15 @@ struct Rig {
     RecordingView view;
     Transaction transaction{port, view};
     QList<QByteArray> decoded;
+    QList<LinkRecord> records; // what the transaction recorded for the monitor
     Rig()
     {
         port.setCommPort(4);
         port.setPortOpen(true);
         port.OpenOnComm();
+        QObject::connect(&transaction, &Transaction::recorded, [this](const LinkRecord& r) { records.append(r); });
     }
+    QList<LinkRecord> recordsOf(LinkRecord::Type type) const { return RecordsOf(records, type); }
     void decodeAs(int pending, bool finished = true)
     {
         transaction.setDecoder(pending, [this, finished](const QByteArray& reply) {
@@ -140,19 +145,24 @@ void TestTransaction::replyIsShownDecodedAndCutToItsLength()
     rig.decodeAs(PendingAddress);
     rig.request(PendingAddress, ReadAddressFrame(), 7, 6);
     // Ten bytes wholly buffered before the handler runs: it takes seven.
+    const QByteArray reply = WithCrc(Hex("FA 25 02 07 00"));
     rig.port.setRThreshold(0);
-    rig.port.inject(Hex("FA 25 02 07 00 11 22 33 44 55"));
+    rig.port.inject(reply + Hex("33 44 55"));
     rig.port.setRThreshold(6);
     rig.port.inject(QByteArray());
     rig.transaction.onComm(CommPort::kComEvReceive);
-    QCOMPARE(rig.decoded, QList<QByteArray>{Hex("FA 25 02 07 00 11 22")});
-    QCOMPARE(rig.view.state, QStringLiteral(" FA 25 02 07 00 11 22"));
+    QCOMPARE(rig.decoded, QList<QByteArray>{reply});
+    QCOMPARE(rig.view.state, ReplyLine(reply));
     QCOMPARE(rig.view.light, Light::Green);
     QCOMPARE(rig.port.inBufferCount(), 0); // the other three were discarded
+    QTRY_COMPARE(rig.recordsOf(LinkRecord::Type::Stray).size(), 1);
+    QCOMPARE(rig.recordsOf(LinkRecord::Type::Stray).first().bytes, Hex("33 44 55"));
 
-    // The threshold stays armed: a second reply is decoded again.
-    rig.port.inject(Hex("FA 25 02 09 00 AA BB"));
-    QCOMPARE(rig.decoded.size(), 2);
+    // The reply ended the exchange: a second reply belongs to no request and
+    // is not decoded; it is recorded as stray bytes.
+    rig.port.inject(WithCrc(Hex("FA 25 02 09 00")));
+    QCOMPARE(rig.decoded.size(), 1);
+    QTRY_COMPARE(rig.recordsOf(LinkRecord::Type::Stray).size(), 2);
     QCOMPARE(rig.transaction.PendingRequest, int(PendingAddress));
 }
 
@@ -162,7 +172,7 @@ void TestTransaction::decoderThatEndsEarlyKeepsTheLight()
     rig.decodeAs(PendingReadBack, false);
     rig.request(PendingReadBack, ReadBackFrame(1, 1, 1), 13, 13);
     rig.view.light = Light::Yellow;
-    rig.port.inject(Hex("01 22 02 28 FF 4C 1A 00 16 02 9B AA BB"));
+    rig.port.inject(WithCrc(Hex("01 22 02 28 FF 4C 1A 00 16 02 9B")));
     QCOMPARE(rig.decoded.size(), 1);
     QCOMPARE(rig.view.light, Light::Yellow);
 }
@@ -171,22 +181,32 @@ void TestTransaction::replyWithoutDecoderIsOnlyShown()
 {
     Rig rig;
     rig.request(42, SearchFrame(1, 1, 1), 6, 6);
-    rig.port.inject(Hex("01 06 0C 05 AA BB"));
-    QCOMPARE(rig.view.state, QStringLiteral(" 01 06 0C 05 AA BB"));
+    rig.port.inject(WithCrc(Hex("01 06 0C 05")));
+    QCOMPARE(rig.view.state, ReplyLine(WithCrc(Hex("01 06 0C 05"))));
     QCOMPARE(rig.view.light, Light::Green);
 }
 
 void TestTransaction::lateBytesCountTowardTheNewRequest()
 {
     // The address read, then the search before the address reply came: the
-    // reply's bytes arriving after the search was written go to the search.
+    // reply's bytes arriving after the search was written count toward the
+    // search's reply, and are checked as that: they are not decoded.
     Rig rig;
     rig.decodeAs(PendingSearch);
     rig.decodeAs(PendingAddress);
     rig.request(PendingAddress, ReadAddressFrame(), 7, 6);
     rig.request(PendingSearch, SearchFrame(1, 1, 1), 6, 6);
     rig.port.inject(Hex("FA 25 02 07 00 C1 C2"));
-    QCOMPARE(rig.decoded, QList<QByteArray>{Hex("FA 25 02 07 00 C1")});
+    QVERIFY(rig.decoded.isEmpty());
+    const QList<LinkRecord> replies = rig.recordsOf(LinkRecord::Type::Reply);
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies[0].kind, RequestKind::ReadAddress); // given up for the search
+    QCOMPARE(replies[0].verdict.status, ReplyStatus::Timeout);
+    QCOMPARE(replies[1].kind, RequestKind::Search);
+    QCOMPARE(replies[1].bytes, Hex("FA 25 02 07 00 C1"));
+    QCOMPARE(replies[1].verdict.status, ReplyStatus::CrcError);
+    QCOMPARE(rig.view.state, QStringLiteral(" FA 25 02 07 00 C1"));
+    QCOMPARE(rig.view.light, Light::Red);
     QCOMPARE(rig.transaction.PendingRequest, int(PendingSearch));
 }
 

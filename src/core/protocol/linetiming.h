@@ -13,6 +13,11 @@ QString LineSettingsText(int baud);
 // the all-channel pass 300 ms for each channel's.
 constexpr quint32 kSingleReadWaitMs = 200;
 constexpr quint32 kPassChannelWaitMs = 300;
+// The requests that the receive event answers (search, read-back, read-in,
+// write, address read) had no wait of their own; their waiting text tells
+// the operator to check the command or the hardware when no reply has come
+// within 3 seconds, and that is how long they wait.
+constexpr quint32 kAnswerWaitMs = 3000;
 // What the module needs on top of the line time to start its answer.
 constexpr quint32 kModuleAnswerMs = 100;
 // After a reply that did not come whole in time, the pass sends its next

@@ -42,7 +42,6 @@ AcquisitionController::AcquisitionController(const AcquisitionLinks& links, cons
     : QObject(parent)
     , m_links(links)
     , m_ui(ui)
-    , m_lineRules(links.port)
     , m_timer2(MakeTimer(this, QStringLiteral("Timer2")))
     , m_timer7(MakeTimer(this, QStringLiteral("Timer7")))
 {
@@ -174,36 +173,30 @@ void AcquisitionController::ReadModule(const TemperatureRequest& request)
     transaction.ExpectedReplyLength = RegisterReplyLength(request.count);
     port.setRThreshold(transaction.ExpectedReplyLength);
     transaction.PendingRequest = PendingTemperature;
-    const quint64 serial = ++m_requestSerial;
-    port.output(frame); // a refused write is passed over: no reply comes
+    // Busy from the quiet line before the frame to the verdict on its reply:
+    // a tick of the cycle meanwhile is skipped.
+    BusyScope busy(m_singleReads);
+    const quint64 serial = transaction.transmit({frame, RequestKind::Temperature, transaction.ExpectedReplyLength,
+                                                 kSingleReadWaitMs, Transaction::Delivery::Decoder});
+    // Another request went out while the line fell quiet: it shows itself.
+    if (serial == 0 && !transaction.lastTransmitRefused())
+        return;
+    // A refused write is passed over: no reply comes.
     m_links.status.showWaiting();
     transaction.RequestHexText = RequestLine(frame);
     m_links.status.setCommandText(transaction.RequestHexText);
 
-    // The receive handler decodes the reply during the wait. The wait ends
-    // when that has happened or when another request replaced this one, at
+    // The receive handler checks the reply when it is whole and, when it
+    // passes, decodes it during the wait; the wait ends with the verdict, at
     // the latest when the line has had time for the request and the whole
-    // reply.
-    const auto ours = [&] {
-        return m_requestSerial == serial && transaction.PendingRequest == PendingTemperature;
-    };
-    {
-        BusyScope busy(m_singleReads);
-        EventWait wait([&] { return m_decodedSerial == serial || !ours(); });
-        wait.wakeOn(&transaction, &Transaction::replyHandled);
-        wait.wait(m_lineRules.deadlineMs(kSingleReadWaitMs, transaction.ExpectedReplyLength));
-    }
-    if (EventWait::aborted())
-        return;
-    // What has come of a reply that was not whole in time is dropped; when
-    // another request went out meanwhile, its reply is left alone.
-    if (ours())
-        port.setInBufferCount(0);
+    // reply, or when another request replaced this one. What comes after
+    // the verdict belongs to no request and is never decoded.
+    if (serial != 0)
+        transaction.awaitReply(serial);
 }
 
 void AcquisitionController::decodeSingleReply(const QByteArray& reply)
 {
-    m_decodedSerial = m_requestSerial;
     // The group is the one txtChannel names now; no byte there, no group.
     const Result<quint8> group = BoxByte(m_ui.txtChannel->text(), Rounding::Floor, box::Channel());
     DoData(reply, group.valueOr(0), m_links.module.SensorsPerChannel);
@@ -291,28 +284,35 @@ void AcquisitionController::runPass(bool cycleTick)
 bool AcquisitionController::readChannel(quint8 channel)
 {
     Transaction& transaction = m_links.transaction;
-    CommPort& port = m_links.port;
     TemperatureRequest request = Req;
     request.channel = channel;
     const QByteArray frame = TemperatureReadFrame(request);
     const int expected = RegisterReplyLength(request.count);
     transaction.ExpectedReplyLength = expected;
-    // The pass reads the buffer itself: no receive event, and nothing of an
-    // earlier reply is left to be read in front of this channel's.
+    // The pass reads the reply itself: no receive event.
     transaction.resetPort();
-    ++m_requestSerial;
-    port.output(frame);
+    const quint64 serial = transaction.transmit(
+        {frame, RequestKind::Temperature, expected, kPassChannelWaitMs, Transaction::Delivery::Caller});
+    if (EventWait::aborted())
+        return false;
+    // Another request went out while the line fell quiet: this channel is
+    // not read, the pass goes on.
+    if (serial == 0 && !transaction.lastTransmitRefused())
+        return true;
     m_links.status.showWaiting();
     transaction.RequestHexText = RequestLine(frame);
     m_links.status.setCommandText(transaction.RequestHexText);
+    if (serial == 0)
+        return true;
 
-    const bool whole = m_lineRules.awaitReply(expected, kPassChannelWaitMs);
+    // Only a reply that passed the check is decoded; the group of a channel
+    // whose reply failed or did not come stays blank.
+    const std::optional<LinkRecord> reply = transaction.awaitReply(serial);
     if (EventWait::aborted())
         return false;
-    port.setInputLen(0);
-    DoData(port.input(), channel, m_links.module.SensorsPerChannel);
-    m_lineRules.settle(whole);
-    return !EventWait::aborted();
+    if (reply && reply->verdict.ok())
+        DoData(reply->bytes, channel, m_links.module.SensorsPerChannel);
+    return true;
 }
 
 } // namespace kx

@@ -2,7 +2,6 @@
 #include "core/acquisition/temperaturedecode.h"
 #include "core/common/boxnumber.h"
 #include "core/protocol/frames.h"
-#include "link/linerules.h"
 #include "ui/acquisition/acquisitionpage.h"
 #include "ui/acquisition/temperaturecycles.h"
 
@@ -46,8 +45,8 @@ public:
     void cmdOneMClick();     // start the cycle
     void cmdStopOnceClick(); // stop the cycle
     void Timer2Tick();
-    // Sends one temperature read request and waits for its reply, which the
-    // receive handler decodes.
+    // Sends one temperature read request and waits for the verdict on its
+    // reply, which the receive handler decodes when it passes the check.
     void ReadModule(const TemperatureRequest& request);
 
     // All-channel reading (Frame18).
@@ -106,13 +105,8 @@ private:
 
     AcquisitionLinks m_links;
     AcquisitionUi m_ui;
-    LineRules m_lineRules;
     QTimer* m_timer2;
     QTimer* m_timer7;
-    // Counts every request the readers send, so a wait knows whether the
-    // request it waits for is still the last one.
-    quint64 m_requestSerial = 0;
-    quint64 m_decodedSerial = 0;
     int m_singleReads = 0; // single-channel reads waiting for their reply
     int m_passes = 0;      // passes under way
 };

@@ -173,6 +173,9 @@ void ImportController::StopWrite()
 
 void ImportController::Timer5Tick()
 {
+    // The write of an earlier tick still waits for a quiet line.
+    if (m_links.transaction.transmitting())
+        return;
     const AutoStep step = StepAutoImport(m_ui.txtObjSensorid->text(), m_links.module.SensorsPerChannel,
                                          m_list.ImportedCount);
     if (step.positionText != m_ui.txtObjSensorid->text())

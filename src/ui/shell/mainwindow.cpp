@@ -1,5 +1,6 @@
 #include "ui/shell/mainwindow.h"
 
+#include "core/monitor/linkmonitor.h"
 #include "core/settings/settingsfile.h"
 #include "link/eventwait.h"
 #include "link/serialcommport.h"
@@ -8,6 +9,7 @@
 #include "ui/acquisition/displaygrid.h"
 #include "ui/config/addresscontroller.h"
 #include "ui/data/dataviews.h"
+#include "ui/monitor/monitorwindow.h"
 #include "ui/serials/importcontroller.h"
 #include "ui/serials/observationwindow.h"
 #include "ui/serials/serialfiledialog.h"
@@ -25,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace kx {
@@ -56,7 +59,11 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     m_tabs->setCurrentIndex(2);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The monitor's window goes before the monitor its tables show.
+    delete m_monitorWindow;
+}
 
 void MainWindow::buildPages()
 {
@@ -80,6 +87,11 @@ void MainWindow::buildPages()
 void MainWindow::createControllers()
 {
     m_transaction = std::make_unique<Transaction>(*m_port, *m_status);
+    // The link monitor records from start-up, whether its window is open or not.
+    m_linkMonitor = std::make_unique<LinkMonitor>();
+    connect(m_transaction.get(), &Transaction::recorded, m_linkMonitor.get(), &LinkMonitor::record);
+    m_monitorWindow = new MonitorWindow(*m_linkMonitor, *m_dialogs, m_settingsFolder, this);
+    connect(m_status->cmdMonitor(), &QPushButton::clicked, m_monitorWindow, &MonitorWindow::open);
     m_observation = std::make_unique<ObservationWindow>(m_serialsUi.txtSn, m_serialsUi.txtShowID,
                                                         m_serialsUi.cmdClearSn);
     m_fileDialog = std::make_unique<SerialFileDialog>(*m_dialogs, m_settingsFolder);

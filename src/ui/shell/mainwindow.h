@@ -18,7 +18,9 @@ class DataViews;
 class Dialogs;
 class DisplayGrid;
 class ImportController;
+class LinkMonitor;
 class ModuleSettingsController;
+class MonitorWindow;
 class ObservationWindow;
 class PortController;
 class RequestPreamble;
@@ -65,6 +67,8 @@ public:
     ImportController* importer() const { return m_import.get(); }
     AddressController* address() const { return m_address.get(); }
     DataViews* dataViews() const { return m_dataViews.get(); } // made by StartUp
+    LinkMonitor& linkMonitor() const { return *m_linkMonitor; }
+    MonitorWindow* monitorWindow() const { return m_monitorWindow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +98,7 @@ private:
     // before what it uses.
     std::unique_ptr<DisplayGrid> m_grid;
     std::unique_ptr<StatusView> m_status;
+    std::unique_ptr<LinkMonitor> m_linkMonitor;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<ObservationWindow> m_observation;
     std::unique_ptr<SerialFileDialog> m_fileDialog;
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<AddressController> m_address;
     std::unique_ptr<ModuleSettingsController> m_moduleSettings;
     std::unique_ptr<DataViews> m_dataViews;
+    MonitorWindow* m_monitorWindow = nullptr; // a child window of this one
 };
 
 } // namespace kx

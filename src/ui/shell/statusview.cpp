@@ -1,5 +1,7 @@
 #include "ui/shell/statusview.h"
 
+#include "core/protocol/replycheck.h"
+
 #include "ui/shell/controls.h"
 #include "ui/shell/texts.h"
 
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadialGradient>
 
 namespace kx {
@@ -85,11 +88,22 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
     m_state->setReadOnly(true);
     m_state->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PlaceTwips(m_state, 120, 600, 15135, 1095);
+    // The free space right of txtCommand (11655 to 15255, 200 to 580).
+    m_monitor = MakeButton(frame, QStringLiteral("cmdMonitor"), QStringLiteral("通讯监视"), 11715, 210, 960, 360);
+    m_result = MakeLabel(frame, QStringLiteral("lblLinkResult"), QString(), 12735, 225, 2505, 345);
+    m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A size smaller, so that the longest result ("长度不符 (收到 40/325 字节)")
+    // fits the free space.
+    QFont small = m_result->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_result->setFont(small);
 }
 
 void StatusView::setCommandText(const QString& text)
 {
     m_command->setText(text);
+    // The result line speaks of the request in txtCommand.
+    showLinkResult(nullptr);
 }
 
 void StatusView::setStateText(const QString& text)
@@ -107,6 +121,25 @@ void StatusView::showWaiting()
 void StatusView::showLight(Light light)
 {
     m_lights->bringToFront(light);
+}
+
+void StatusView::showLinkResult(const LinkRecord* reply)
+{
+    const QString text = reply ? VerdictText(reply->verdict, reply->elapsedMs) : QString();
+    if (!reply && m_result->toolTip().isEmpty())
+        return;
+    const bool fault = reply && !reply->verdict.ok();
+    QPalette palette = m_result->palette();
+    palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));
+    m_result->setPalette(palette);
+    // Elided to its place; the whole text in the tool tip.
+    m_result->setText(m_result->fontMetrics().elidedText(text, Qt::ElideRight, m_result->width()));
+    m_result->setToolTip(text);
+}
+
+QString StatusView::linkResultText() const
+{
+    return m_result->toolTip();
 }
 
 QString StatusView::commandText() const

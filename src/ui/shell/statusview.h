@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace kx {
 
@@ -26,7 +27,10 @@ private:
 };
 
 // The status frame below the pages: the last request and the last reply or
-// result; together with the lights it is where the transaction shows itself.
+// result, and the result line of the reply check; together with the lights
+// it is where the transaction shows itself. In the frame's free space right
+// of txtCommand stand the button that opens the link monitor and the result
+// line.
 class StatusView : public LinkView {
 public:
     StatusView(QWidget* window, StatusLights* lights);
@@ -35,16 +39,22 @@ public:
     void setStateText(const QString& text) override;
     void showWaiting() override;
     void showLight(Light light) override;
+    void showLinkResult(const LinkRecord* reply) override;
 
     QString commandText() const;
     QString stateText() const;
+    QString linkResultText() const;
     QLineEdit* txtCommand() const { return m_command; }
     QPlainTextEdit* txtState() const { return m_state; }
     StatusLights* lights() const { return m_lights; }
+    QLabel* lblLinkResult() const { return m_result; }
+    QPushButton* cmdMonitor() const { return m_monitor; }
 
 private:
     QLineEdit* m_command;
     QPlainTextEdit* m_state;
+    QPushButton* m_monitor;
+    QLabel* m_result;
     StatusLights* m_lights;
 };
 

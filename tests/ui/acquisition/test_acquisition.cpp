@@ -9,7 +9,7 @@
 #include "link/eventwait.h"
 #include "core/protocol/frames.h"
 #include "link/transaction.h"
-#include "memorycommport.h"
+#include "answeringport.h"
 #include "toolfixture.h"
 
 #include <QLabel>
@@ -51,32 +51,15 @@ QByteArray Reply(int address, int channel, int count)
     return WithCrc(reply);
 }
 
-// A module on a memory line: every frame the tool writes is handed to
-// `answer`, which may let bytes arrive a little later, as from the line.
-class ModulePort : public MemoryCommPort {
+// The module of these tests on a memory line.
+class ModulePort : public AnsweringPort {
 public:
-    std::function<void(const QByteArray& request)> answer;
-
-    void injectLater(const QByteArray& bytes, int ms = 5)
-    {
-        QTimer::singleShot(ms, this, [this, bytes] { inject(bytes); });
-    }
     // Answers every temperature read with the registers of its channel.
     void answerEveryRead()
     {
         answer = [this](const QByteArray& request) {
             injectLater(Reply(quint8(request[0]), quint8(request[2]), quint8(request[5])));
         };
-    }
-
-protected:
-    bool writeDevice(const QByteArray& bytes) override
-    {
-        if (!MemoryCommPort::writeDevice(bytes))
-            return false;
-        if (answer)
-            answer(bytes);
-        return true;
     }
 };
 

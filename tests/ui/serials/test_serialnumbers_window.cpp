@@ -237,7 +237,15 @@ void TestSerialNumbersWindow::manualReadInSendsListsAndAdvances()
     QCOMPARE(rig.window().text(), QStringLiteral("01#设备下：\r\n通道 01 编号01 ->序列号：识别  [成功]\r\n"
                                                  "\"28 FF 4C 1A 00 16 02 9B\"\r\n"));
     QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Bb", "Bb"}));
-    rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF")); // a second reply, decoded the same way
+    // A second reply comes when no request waits for it: stray bytes, not decoded.
+    rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
+    QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Bb", "Bb"}));
+    // The same read-in again, answered with bytes of no temperature sensor.
+    rig.tool.setText("txtObjStationID", "1");
+    rig.tool.setText("txtObjChnid", "1");
+    rig.tool.setText("txtSensorReadID", "1");
+    rig.tool.click("cmdAutoInput");
+    rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
     QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Br", "Br"}));
     QVERIFY(rig.window().text().contains(QStringLiteral("编号01 ->序列号：识别  [失败]")));
 }
