@@ -52,20 +52,22 @@ void LineRules::settle(bool whole)
     waitForQuietLine(whole ? FrameGapMs(m_port.baudRate()) : kQuietLineMs);
 }
 
-void LineRules::waitForQuietLine(quint32 quietMs)
+void LineRules::waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs)
 {
     const quint32 t0 = TickCount();
+    quint32 window = quietMs - qMin(quietMs, alreadyQuietMs);
     for (;;) {
         m_received.drop();
         const quint32 spent = TicksElapsed(t0, TickCount());
-        if (spent >= kQuietLineMaxMs || EventWait::aborted())
+        if (window == 0 || spent >= kQuietLineMaxMs || EventWait::aborted())
             return;
         EventWait wait([&] { return m_received.count() > 0; });
         wait.wakeOn(&m_port, &CommPort::bytesBuffered);
-        if (!wait.wait(qMin(quietMs, kQuietLineMaxMs - spent))) {
+        if (!wait.wait(qMin(window, kQuietLineMaxMs - spent))) {
             m_received.drop();
             return;
         }
+        window = quietMs;
     }
 }
 

@@ -57,8 +57,9 @@ public:
     void settle(bool whole);
 
     // Waits until no byte has arrived for quietMs (at most kQuietLineMaxMs
-    // in all), dropping whatever arrives.
-    void waitForQuietLine(quint32 quietMs);
+    // in all), dropping whatever arrives; a line already quiet for
+    // `alreadyQuietMs` needs only the rest of it.
+    void waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs = 0);
 
 private:
     CommPort& m_port;

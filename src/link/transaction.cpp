@@ -1,6 +1,7 @@
 #include "link/transaction.h"
 
 #include "core/protocol/crc16.h"
+#include "core/protocol/linetiming.h"
 #include "link/commport.h"
 #include "link/eventwait.h"
 
@@ -134,7 +135,7 @@ quint64 Transaction::transmit(const Request& request)
         finish(m_exchange.received, End::Replaced);
     flushStray();
     ++m_quietWaits;
-    m_rules.settle(m_lastWhole);
+    m_rules.waitForQuietLine(m_quietNeededMs, TicksElapsed(m_lastHeardTick, TickCount()));
     --m_quietWaits;
     takeArrivals();
     flushStray();
@@ -208,6 +209,7 @@ void Transaction::takeArrivals()
     const QByteArray bytes = m_port.takeAll();
     if (bytes.isEmpty())
         return;
+    m_lastHeardTick = TickCount();
     if (!m_exchange.open)
         return addStray(bytes, Now());
     m_exchange.received += bytes;
@@ -250,8 +252,21 @@ void Transaction::finish(const QByteArray& reply, End end)
     r.elapsedMs = reply.isEmpty() ? -1 : int(ex.lastByteMs);
     r.time = reply.isEmpty() ? Now() : ex.sentAt + ex.lastByteMs;
     // Only after a good reply is the line taken to be done with the frame
-    // gap; after any other, the next request waits as after a timeout.
+    // gap. After a missing or failed one the module may still be answering,
+    // late: a reply names no request, so one that began after the next
+    // request went out would be taken for that one's. The next request
+    // therefore waits until the line has been quiet for as long as this
+    // one's deadline. A request that replaces an open one (a timer that does
+    // not wait for the answer) keeps the short quiet-line wait.
     m_lastWhole = ex.whole && r.verdict.ok();
+    if (m_lastWhole)
+        m_quietNeededMs = FrameGapMs(m_port.baudRate());
+    else if (end == End::Replaced)
+        m_quietNeededMs = kQuietLineMs;
+    else
+        m_quietNeededMs = m_rules.deadlineMs(ex.request.designedWaitMs, ex.request.expectedLength,
+                                             int(ex.request.frame.size()));
+    m_lastHeardTick = TickCount();
     m_lastReply = r;
     m_lastReplaced = end == End::Replaced;
     record(r);

@@ -50,9 +50,11 @@ public:
 // One request in flight at a time. Every request, whoever sends it, is one
 // exchange with the line rules of the all-channel pass:
 //  - before the frame goes out the exchange before it ends, the receive
-//    buffer is emptied and the line must fall quiet (LineRules::settle):
-//    for the frame gap after a good reply, as after a timeout after any
-//    other;
+//    buffer is emptied and the line must fall quiet: for the frame gap
+//    after a good reply, for the short quiet-line wait when the request
+//    replaces one still open, and for the whole deadline of the exchange
+//    before it after a missing or failed reply (a late reply must not be
+//    taken for the next request's);
 //  - every byte is taken as it arrives; the reply is checked (CheckReply)
 //    once all the bytes its request expects are in, once an exception reply
 //    is whole, or when its deadline has passed, whichever comes first;
@@ -188,6 +190,10 @@ private:
     quint64 m_exchangeSerial = 0;
     quint64 m_transmitSerial = 0;
     bool m_lastWhole = true;  // the last exchange ended with a whole good reply
+    // The quiet line the next request waits for, and when the line was last
+    // heard or the last exchange ended.
+    quint32 m_quietNeededMs = 0;
+    quint32 m_lastHeardTick = 0;
     bool m_writing = false;   // the frame is being written: arrivals wait
     bool m_refused = false;   // the last transmit() found the port closed or was refused
     int m_quietWaits = 0;

@@ -85,6 +85,7 @@ class TestFaultsEndToEnd : public QObject {
 private slots:
     void cleanup() { EventWait::resetAbort(); }
     void passNamesEveryFault();
+    void lateReplyIsNotTakenForTheNextChannel();
     void serialNumberAndAddressRequestsNameTheirFault();
 };
 
@@ -127,6 +128,20 @@ void TestFaultsEndToEnd::passNamesEveryFault()
     QCOMPARE(stats.counters(3).otherErrors, 1);
     QCOMPARE(stats.counters(4).timeouts, 1);
     QCOMPARE(stats.counters(5).otherErrors, 1);
+}
+
+void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()
+{
+    Line line("1,3,40,1", 9600);
+    // Channel 2 answers well after its deadline: its whole, well-formed
+    // reply would pass every check as channel 3's if channel 3's request
+    // went out before it came.
+    QVERIFY(line.start({"late:500,fc=3,channel=2"}));
+    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.shows(1, true));
+    QVERIFY(line.shows(2, false));
+    QVERIFY(line.shows(3, true));
+    QCOMPARE(line.replyResults(), (QStringList{"正常", "超时", "正常"}));
 }
 
 void TestFaultsEndToEnd::serialNumberAndAddressRequestsNameTheirFault()
