@@ -1,8 +1,7 @@
 #include "ui/shell/mainwindow.h"
+#include "ui/shell/toolfont.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 #include <QScreen>
 
 int main(int argc, char* argv[])
@@ -11,18 +10,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kx7300e-tool"));
     QApplication::setApplicationVersion(QStringLiteral(KX_TOOL_VERSION));
 
-    // The tool's texts are Chinese; prefer a CJK face where one is installed.
-    QFont font = QApplication::font();
-    for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                  QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
-                                  QStringLiteral("SimSun")}) {
-        if (QFontDatabase::hasFamily(family)) {
-            font.setFamily(family);
-            break;
-        }
-    }
-    font.setPointSizeF(9);
-    QApplication::setFont(font);
+    kx::UseToolFont();
 
     kx::MainWindow::Options options;
     options.programFolder = QApplication::applicationDirPath();
