@@ -39,6 +39,7 @@ private slots:
     void keptPanelsLookAsDrawnAfresh();
     void decodedValueIsBlack_data();
     void decodedValueIsBlack();
+    void textColourLeavesTheOtherColours();
 };
 
 void TestDisplayGrid::keptPanelsLookAsDrawnAfresh_data()
@@ -117,6 +118,32 @@ void TestDisplayGrid::decodedValueIsBlack()
     QCOMPARE(TextColor(grid.box(1, 0)), color);
     // The rest of the group follows the blanks only.
     QCOMPARE(grid.box(1, 1)->text().isEmpty(), steps.contains("blank"));
+}
+
+void TestDisplayGrid::textColourLeavesTheOtherColours()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    DisplayGrid& grid = *tool.grid();
+    // Box 0 has a background of its own.
+    QLineEdit* own = grid.box(1, 0);
+    QPalette palette = own->palette();
+    palette.setColor(QPalette::Base, Qt::yellow);
+    own->setPalette(palette);
+
+    grid.blank(1);
+    grid.setValue(1, 1, QStringLiteral("25.12"));
+    QCOMPARE(TextColor(own), QColor(Qt::red));
+    QCOMPARE(own->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QCOMPARE(TextColor(grid.box(1, 1)), QColor(Qt::black));
+    // Every other colour of a box that changed colour is what a box that
+    // never did has.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        if (role != QPalette::Text && role != QPalette::NoRole)
+            QCOMPARE(grid.box(1, 1)->palette().color(QPalette::ColorRole(role)),
+                     grid.box(2, 1)->palette().color(QPalette::ColorRole(role)));
+    }
 }
 
 QTEST_MAIN(TestDisplayGrid)
