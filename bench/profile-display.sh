@@ -29,11 +29,14 @@ for sensors in 160 40; do
     | awk -v p="$passes" -v t="$total" -v q="'" '
         BEGIN {
           n = split("QWidgetRepaintManager::sync()|painting (all of it)|" \
-                    "QLineEdit::paintEvent(|  boxes (QLineEdit)|QLabel::paintEvent(|  labels (QLabel)|" \
+                    "QLineEdit::paintEvent(|  boxes (QLineEdit)|" \
+                    "kx::GridStyle::drawPrimitive(|    their panels, kept (GridStyle)|" \
+                    "QFusionStyle::drawPrimitive(|  frames and panels drawn by the style, all controls|" \
+                    "QLabel::paintEvent(|  labels (QLabel)|" \
                     "QGroupBox::paintEvent(|  group frames (QGroupBox)|QPlainTextEdit::paintEvent(|  txtState|" \
                     "kx::DisplayGrid::blank(|blanking groups|kx::DisplayGrid::setValue(|values into boxes|" \
-                    "kx::DisplayGrid::setValues(|values into boxes (a group at once)|" \
-                    "QWidget::setPalette(|  palettes set|QLineEdit::setText(|  texts set|" \
+                    "QWidget::setPalette(|  palettes set (blanking and values)|" \
+                    "QLineEdit::setText(|  texts set (values)|" \
                     "kx::StatusView::setStateText(|reply in hex (txtState)", f, "|")
           for (i = 1; i < n; i += 2) { key[(i + 1) / 2] = f[i]; name[(i + 1) / 2] = f[i + 1] }
           keys = int(n / 2)
