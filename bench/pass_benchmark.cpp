@@ -334,7 +334,9 @@ int main(int argc, char** argv)
     std::printf("processor time of the tool's process, %d measurements of %d passes: min / median / max\n\n",
                 cycle.repeats, cycle.passes);
     std::printf("%8s %6s %17s %20s  %-31s %s\n", "sensors", "baud", "ms per pass", "% of one core",
-                "before (per pass, share)", "goal");
+                "before: per pass, share", "goal");
+    std::printf("%15s %5s %5s %5s %6s %6s %6s  %-31s\n", "", "min", "med", "max", "min", "med", "max",
+                "      median (min-max)");
     for (const auto& [sensors, baud] : settings)
         ok = MeasureCycle(sensors, baud, cycle) && ok;
     return ok ? 0 : 1;
