@@ -31,7 +31,7 @@ for sensors in 160 40; do
           n = split("QWidgetRepaintManager::sync()|painting (all of it)|" \
                     "QLineEdit::paintEvent(|  boxes (QLineEdit)|" \
                     "kx::GridStyle::drawPrimitive(|    their panels, kept (GridStyle)|" \
-                    "QFusionStyle::drawPrimitive(|  frames and panels drawn by the style, all controls|" \
+                    "QFusionStyle::drawPrimitive(|  drawn by the style itself (Fusion)|" \
                     "QLabel::paintEvent(|  labels (QLabel)|" \
                     "QGroupBox::paintEvent(|  group frames (QGroupBox)|QPlainTextEdit::paintEvent(|  txtState|" \
                     "kx::DisplayGrid::blank(|blanking groups|kx::DisplayGrid::setValue(|values into boxes|" \
