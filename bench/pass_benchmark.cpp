@@ -1,29 +1,40 @@
 // Pass benchmark: the all-channel pass against the module simulator.
 //
-// For 10-channel passes of 40 and 160 sensors at 9600 and 19200 baud it
-// prints the time a pass takes next to the time the line physically needs
-// for its bytes (10 bits a byte) and the simulator's answer delays; then the
-// processor time the tool uses while the all-channel cycle runs.
+// First, for 10-channel passes of 40 and 160 sensors at 9600 and 19200 baud,
+// the time a pass takes next to the time the line physically needs for its
+// bytes (10 bits a byte) and the simulator's answer delays. Then the
+// processor time the tool's process spends while the all-channel cycle runs
+// with the page "数据查询" in front, as an operator has it: per pass and as a
+// share of one core, for 10 x 160 at 19200 and 10 x 40 at 9600, next to the
+// figures of the tool before the grid was made cheap to update.
 //
-// Goals: a pass within 1.25 x line time + answer delays; under 5 % of one
-// core while cycling.
+// The processor time is the process's own (getrusage), so other programs on
+// the machine do not count; each measurement is repeated and printed as
+// min / median / max.
 //
-// Usage: pass_benchmark [--seconds S] [--passes P] [--cycle-sensors N]
-//                       [--cycle-baud B] [--interval MS]
+// Goals: a pass within 1.25 x line time + answer delays; at the designed
+// 3000 ms interval under 2 % of one core for 10 x 160 at 19200 and under 1 %
+// for 10 x 40 at 9600; under 5 % with other windows open (--open).
+//
+// Usage: pass_benchmark [--passes P] [--seconds S] [--repeats R] [--interval MS]
+//                       [--cycle-sensors N] [--cycle-baud B] [--open NAME]...
 #include "ui/acquisition/acquisitioncontroller.h"
-#include "link/commport.h"
+#include "ui/shell/tabcontrol.h"
 #include "link/eventwait.h"
-#include "simprocess.h"
-#include "toolfixture.h"
+#include "simtool.h"
+#include "benchsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace kx;
 
@@ -32,6 +43,35 @@ namespace {
 constexpr int kChannels = 10;
 constexpr int kRequestBytes = 8;
 constexpr int kBitsPerByte = 10;
+constexpr int kDesignedInterval = 3000;
+
+// The cycle measured with this program on the tool as it was before the grid
+// was made cheap to update (3 x 10 passes: median, min to max in brackets);
+// kept so every run shows where it started. (Waiting with QTest::qWait, as
+// this program once did, added about 1 % of a core of its own: 7.9 % and
+// 3.8 %.)
+struct CycleFigure {
+    int sensors;
+    int baud;
+    double msPerPass;
+    double share; // % of one core
+    const char* spread;
+    double goal; // % of one core
+};
+constexpr CycleFigure kBefore[] = {
+    {160, 19200, 228, 7.59, "(6.88-8.04)", 2.0},
+    {40, 9600, 84, 2.80, "(2.70-2.89)", 1.0},
+};
+constexpr double kGoalWithWindows = 5.0;
+
+const CycleFigure* Before(int sensors, int baud)
+{
+    for (const CycleFigure& f : kBefore) {
+        if (f.sensors == sensors && f.baud == baud)
+            return &f;
+    }
+    return nullptr;
+}
 
 double LineMs(int bytes, int baud)
 {
@@ -42,14 +82,6 @@ double LineMs(int bytes, int baud)
 double RequestEndMs(int baud)
 {
     return std::max(5.0, 3.5 * kBitsPerByte * 1000.0 / baud);
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Seconds from the simulator's log: each request's RX time and the time of
@@ -74,11 +106,23 @@ QList<Exchange> Exchanges(const SimProcess& sim)
     return exchanges;
 }
 
-// The tool started on a simulator's line.
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Spread SpreadOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.first(), values[values.size() / 2], values.last()};
+}
+
+// The tool started on a simulator's line with fixed temperatures.
 class Bench {
 public:
     Bench(int sensors, int baud)
-        : m_tool("1,10," + QByteArray::number(sensors) + ",1", "4," + QByteArray::number(baud))
+        : m_line("1,10," + QByteArray::number(sensors) + ",1", baud)
         , m_sensors(sensors)
         , m_baud(baud)
     {
@@ -87,36 +131,26 @@ public:
     {
         // The window of the setting before ended every wait on its way out.
         EventWait::resetAbort();
-        QString error;
-        const QStringList args{"--fixed", "--sensors", QString::number(m_sensors), "--baud", QString::number(m_baud)};
-        if (!m_sim.start(KX_SIM_PATH, m_tool.folder(), 4, args, &error)) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        if (!m_line.start({"--fixed", "--sensors", QString::number(m_sensors)}))
             return false;
-        }
-        m_tool.start();
-        m_tool.window().show();
-        if (!m_tool.port()->portOpen()) {
-            std::fprintf(stderr, "the tool did not open the simulator's port\n");
-            return false;
-        }
+        m_line.tool.window().show();
         return true;
     }
 
-    ToolFixture& tool() { return m_tool; }
-    const SimProcess& sim() const { return m_sim; }
+    ToolFixture& tool() { return m_line.tool; }
 
     // Runs passes; prints one line of figures.
     bool passes(int count)
     {
         QList<double> times;
         for (int i = 0; i < count; ++i) {
-            const int before = int(Exchanges(m_sim).size());
+            const int before = int(Exchanges(m_line.sim).size());
             QElapsedTimer clock;
             clock.start();
-            m_tool.click("cmdOnceDo1");
+            tool().click("cmdOnceDo1");
             times << clock.nsecsElapsed() / 1e6;
             QTest::qWait(50); // the log catches up
-            const QList<Exchange> all = Exchanges(m_sim);
+            const QList<Exchange> all = Exchanges(m_line.sim);
             if (all.size() - before != kChannels) {
                 std::fprintf(stderr, "pass %d: %d requests logged\n", i + 1, int(all.size() - before));
                 return false;
@@ -126,77 +160,184 @@ public:
                 delays += all[k].txFirst - all[k].rx;
             m_answerMs = delays * 1000.0 + kChannels * RequestEndMs(m_baud);
         }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
+        const Spread t = SpreadOf(times);
         const int replyBytes = 2 * m_sensors + 5;
         const double lineMs = kChannels * LineMs(kRequestBytes + replyBytes, m_baud);
         const double goal = 1.25 * lineMs + m_answerMs;
-        std::printf("%8d %6d %10.0f %10.0f %10.0f %10.0f %8.2f  %s\n", m_sensors, m_baud, median, times.last(), lineMs,
-                    m_answerMs, median / (lineMs + m_answerMs), median <= goal ? "within goal" : "OVER GOAL");
+        std::printf("%8d %6d %10.0f %10.0f %10.0f %10.0f %8.2f  %s\n", m_sensors, m_baud, t.median, t.max, lineMs,
+                    m_answerMs, t.median / (lineMs + m_answerMs), t.median <= goal ? "within goal" : "OVER GOAL");
+        return true;
+    }
+
+    // Clicks the buttons named, so their windows stay open while the cycle
+    // runs; a name that is not there is said and passed over.
+    void open(const QStringList& buttons)
+    {
+        for (const QString& name : buttons) {
+            auto* button = tool().window().findChild<QAbstractButton*>(name);
+            if (!button) {
+                std::fprintf(stderr, "--open %s: the window has no such button; passed over\n", qPrintable(name));
+                continue;
+            }
+            button->click();
+        }
+    }
+
+    struct Cycle {
+        double cpu = 0;  // seconds
+        double wall = 0; // seconds
+        int passes = 0;
+    };
+
+    // Runs the all-channel cycle for `count` whole periods: from the start
+    // of its first pass to the start of pass count + 1. The program waits in
+    // an event loop of its own, as the tool does, and adds no work to the
+    // process while the cycle runs.
+    bool cycle(int count, int intervalMs, Cycle* figures)
+    {
+        AcquisitionController& acquisition = *tool().window().acquisition();
+        QEventLoop loop;
+        int started = 0;
+        double cpu0 = 0;
+        QElapsedTimer wall;
+        const QMetaObject::Connection onStart =
+            QObject::connect(&acquisition, &AcquisitionController::passStarted, [&] {
+                ++started;
+                if (started == 1) {
+                    cpu0 = CpuSeconds();
+                    wall.start();
+                } else if (started == count + 1) {
+                    figures->cpu = CpuSeconds() - cpu0;
+                    figures->wall = wall.nsecsElapsed() / 1e9;
+                    figures->passes = count;
+                    loop.quit(); // once this pass is done
+                }
+            });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start((count + 2) * std::max(intervalMs, 10000));
+        tool().setText("txtTimerSet(1)", QString::number(intervalMs));
+        tool().click("CmdReadDataCircle");
+        loop.exec();
+        tool().click("cmdStopCircle");
+        QObject::disconnect(onStart);
+        if (started <= count) {
+            std::fprintf(stderr, "the cycle ran %d of %d passes\n", started, count + 1);
+            return false;
+        }
         return true;
     }
 
 private:
-    ToolFixture m_tool;
-    SimProcess m_sim;
+    SimTool m_line;
     int m_sensors;
     int m_baud;
     double m_answerMs = 0;
 };
 
+struct CycleOptions {
+    int intervalMs = kDesignedInterval;
+    int passes = 10;
+    int repeats = 3;
+    QStringList open;
+};
+
+bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
+{
+    Bench bench(sensors, baud);
+    if (!bench.start())
+        return false;
+    // The operator reads temperatures with their page in front.
+    bench.tool().window().tabs()->setCurrentIndex(0);
+    bench.open(options.open);
+    QTest::qWait(1000); // the windows are up and painted before the measurement
+    QList<double> perPass;
+    QList<double> shares;
+    for (int r = 0; r < options.repeats; ++r) {
+        Bench::Cycle c;
+        if (!bench.cycle(options.passes, options.intervalMs, &c))
+            return false;
+        perPass << 1000.0 * c.cpu / c.passes;
+        shares << 100.0 * c.cpu / c.wall;
+    }
+    const Spread ms = SpreadOf(perPass);
+    const Spread share = SpreadOf(shares);
+    const CycleFigure* before = Before(sensors, baud);
+    const bool designed = options.intervalMs == kDesignedInterval;
+    const double goal = !options.open.isEmpty() ? kGoalWithWindows : (designed && before ? before->goal : 0);
+    std::printf("%8d %6d %5.0f %5.0f %5.0f %6.2f %6.2f %6.2f", sensors, baud, ms.min, ms.median, ms.max, share.min,
+                share.median, share.max);
+    if (designed && before && options.open.isEmpty() && before->msPerPass > 0)
+        std::printf("  %5.0f ms %5.2f %% %-14s", before->msPerPass, before->share, before->spread);
+    else
+        std::printf("  %-31s", "-");
+    if (goal > 0)
+        std::printf(" < %.0f %%  %s", goal, share.median < goal ? "within goal" : "OVER GOAL");
+    std::printf("\n");
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("All-channel pass benchmark against kx7300e-sim"));
     parser.addHelpOption();
-    const QCommandLineOption secondsOption("seconds", "Duration of the cycle measurement.", "S", "60");
-    const QCommandLineOption passesOption("passes", "Passes timed per setting.", "P", "5");
-    const QCommandLineOption sensorsOption("cycle-sensors", "Sensors per channel while cycling.", "N", "40");
-    const QCommandLineOption baudOption("cycle-baud", "Baud rate while cycling.", "B", "9600");
-    const QCommandLineOption intervalOption("interval", "Cycle interval in ms (txtTimerSet(1)).", "MS", "3000");
-    parser.addOptions({secondsOption, passesOption, sensorsOption, baudOption, intervalOption});
+    const QCommandLineOption passesOption("passes", "Passes timed per setting (0: none).", "P", "5");
+    const QCommandLineOption secondsOption("seconds", "Length of one cycle measurement.", "S", "30");
+    const QCommandLineOption repeatsOption("repeats", "Cycle measurements per setting.", "R", "3");
+    const QCommandLineOption intervalOption("interval", "Cycle interval in ms (txtTimerSet(1)).", "MS",
+                                            QString::number(kDesignedInterval));
+    const QCommandLineOption sensorsOption("cycle-sensors", "Cycle only this many sensors per channel.", "N");
+    const QCommandLineOption baudOption("cycle-baud", "Cycle only at this baud rate.", "B");
+    const QCommandLineOption openOption("open", "Click this button (objectName) before the cycle, to keep its "
+                                                "window open; repeatable.", "NAME");
+    parser.addOptions({passesOption, secondsOption, repeatsOption, intervalOption, sensorsOption, baudOption,
+                       openOption});
     parser.process(app);
-    const int seconds = std::max(1, parser.value(secondsOption).toInt());
-    const int passCount = std::max(1, parser.value(passesOption).toInt());
+    const int passCount = std::max(0, parser.value(passesOption).toInt());
+    CycleOptions cycle;
+    cycle.intervalMs = std::max(1, parser.value(intervalOption).toInt());
+    cycle.passes = std::max(1, int(std::lround(parser.value(secondsOption).toDouble() * 1000 / cycle.intervalMs)));
+    cycle.repeats = std::max(1, parser.value(repeatsOption).toInt());
+    cycle.open = parser.values(openOption);
 
-    std::printf("10-channel pass, %d passes per setting, times in ms\n", passCount);
-    std::printf("(line: request and reply bytes at 10 bits a byte; answer: the simulator's delay to the first reply\n"
-                " byte, including the silence that ends a request; goal: median <= 1.25 x line + answer;\n"
-                " the pseudo-terminal does not pace the requests, so a pass may take less than line + answer)\n\n");
-    std::printf("%8s %6s %10s %10s %10s %10s %8s\n", "sensors", "baud", "median", "slowest", "line", "answer",
-                "ratio");
     bool ok = true;
-    for (int sensors : {40, 160}) {
-        for (int baud : {9600, 19200}) {
-            Bench bench(sensors, baud);
-            ok = bench.start() && bench.passes(passCount) && ok;
+    if (passCount > 0) {
+        std::printf("10-channel pass, %d passes per setting, times in ms\n", passCount);
+        std::printf("(line: request and reply bytes at 10 bits a byte; answer: the simulator's delay to the first\n"
+                    " reply byte, including the silence that ends a request; goal: median <= 1.25 x line + answer;\n"
+                    " the pseudo-terminal does not pace the requests, so a pass may take less than line + answer)\n\n");
+        std::printf("%8s %6s %10s %10s %10s %10s %8s\n", "sensors", "baud", "median", "slowest", "line", "answer",
+                    "ratio");
+        for (int sensors : {40, 160}) {
+            for (int baud : {9600, 19200}) {
+                Bench bench(sensors, baud);
+                ok = bench.start() && bench.passes(passCount) && ok;
+            }
         }
+        std::printf("\n");
     }
 
-    const int cycleSensors = parser.value(sensorsOption).toInt();
-    const int cycleBaud = parser.value(baudOption).toInt();
-    Bench bench(cycleSensors, cycleBaud);
-    if (!bench.start())
-        return 1;
-    bench.tool().setText("txtTimerSet(1)", parser.value(intervalOption));
-    const int requestsBefore = int(bench.sim().requests().size());
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    bench.tool().click("CmdReadDataCircle");
-    QTest::qWait(seconds * 1000);
-    bench.tool().click("cmdStopCircle");
-    const double cpu = CpuSeconds() - cpu0;
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    const int passes = (int(bench.sim().requests().size()) - requestsBefore) / kChannels;
-    std::printf("\nall-channel cycle, %d sensors at %d baud, interval %s ms, window shown (offscreen):\n", cycleSensors,
-                cycleBaud, qPrintable(parser.value(intervalOption)));
-    std::printf("  %.1f s, %d passes, processor time %.2f s = %.2f %% of one core (goal: under 5 %%) %s\n", elapsed,
-                passes, cpu, 100.0 * cpu / elapsed, cpu / elapsed < 0.05 ? "within goal" : "OVER GOAL");
+    QList<std::pair<int, int>> settings{{160, 19200}, {40, 9600}};
+    if (parser.isSet(sensorsOption) || parser.isSet(baudOption))
+        settings = {{parser.isSet(sensorsOption) ? parser.value(sensorsOption).toInt() : 40,
+                     parser.isSet(baudOption) ? parser.value(baudOption).toInt() : 9600}};
+    std::printf("all-channel cycle, 10 channels, interval %d ms, page 数据查询 in front (offscreen)%s%s\n",
+                cycle.intervalMs, cycle.open.isEmpty() ? "" : ", open: ",
+                qPrintable(cycle.open.join(QLatin1Char(' '))));
+    std::printf("processor time of the tool's process, %d measurements of %d passes: min / median / max\n\n",
+                cycle.repeats, cycle.passes);
+    std::printf("%8s %6s %17s %20s  %-31s %s\n", "sensors", "baud", "ms per pass", "% of one core",
+                "before: per pass, share", "goal");
+    std::printf("%15s %5s %5s %5s %6s %6s %6s  %-31s\n", "", "min", "med", "max", "min", "med", "max",
+                "      median (min-max)");
+    for (const auto& [sensors, baud] : settings)
+        ok = MeasureCycle(sensors, baud, cycle) && ok;
     return ok ? 0 : 1;
 }

@@ -1,10 +1,9 @@
 #include "core/settings/settingsfolder.h"
 #include "core/settings/toolcommandline.h"
 #include "ui/shell/mainwindow.h"
+#include "ui/shell/toolfont.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontDatabase>
 #include <QScreen>
 
 #include <cstdio>
@@ -38,22 +37,6 @@ int Answer(const kx::Result<kx::ToolCommandLine>& line)
     return -1;
 }
 
-void UseChineseFont()
-{
-    // The tool's texts are Chinese; prefer a CJK face where one is installed.
-    QFont font = QApplication::font();
-    for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                  QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
-                                  QStringLiteral("SimSun")}) {
-        if (QFontDatabase::hasFamily(family)) {
-            font.setFamily(family);
-            break;
-        }
-    }
-    font.setPointSizeF(9);
-    QApplication::setFont(font);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -81,7 +64,7 @@ int main(int argc, char* argv[])
         Print(stderr, QStringLiteral("kx7300e-tool: %1\n").arg(folder.refusal()));
         return 2;
     }
-    UseChineseFont();
+    kx::UseToolFont();
 
     kx::MainWindow::Options options;
     options.programFolder = folder->path;

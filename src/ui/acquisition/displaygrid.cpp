@@ -1,5 +1,6 @@
 #include "ui/acquisition/displaygrid.h"
 
+#include "ui/acquisition/gridstyle.h"
 #include "ui/shell/controls.h"
 
 #include <QGroupBox>
@@ -16,6 +17,7 @@ QString LabelArray(int group) { return QStringLiteral("lblValue%1").arg(group); 
 DisplayGrid::DisplayGrid(QWidget* frame3)
     : m_boxes(kGroupCount)
     , m_labels(kGroupCount)
+    , m_style(new GridStyle)
 {
     for (int k = 0; k < kGroupCount; ++k) {
         const int group = k + 1;
@@ -24,6 +26,7 @@ DisplayGrid::DisplayGrid(QWidget* frame3)
         QGroupBox* frame = MakeFrame(frame3, ArrayName(QStringLiteral("FrameShow"), k),
                                      QStringLiteral("温度组%1").arg(group),
                                      k * 1537.5, kGroupDesignedTop, 1437.5, kGroupDesignedHeight);
+        frame->setStyle(m_style); // the boxes and labels made in it inherit it
         m_frames.append(frame);
         QLineEdit* box = MakeTextBox(frame, ArrayName(BoxArray(group), 0), QStringLiteral("0"),
                                      kBoxZeroLeft, BoxZeroTop(group), kBoxWidth, kBoxHeight,
@@ -33,6 +36,8 @@ DisplayGrid::DisplayGrid(QWidget* frame3)
         m_labels[k].append(MakeLabel(frame, ArrayName(LabelArray(group), 0), QStringLiteral("1#"),
                                      kLabelZeroLeft, kLabelZeroTop, LabelWidth(group), kLabelHeight));
     }
+    // Kept by Frame3 and made its last child, so it outlives the groups.
+    m_style->setParent(frame3);
 }
 
 void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
@@ -62,8 +67,12 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
             QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(BoxArray(g), i),
                                          QStringLiteral("0"), at.x(), at.y(), kBoxWidth, kBoxHeight,
                                          Align::Left);
-            box->setFont(m_boxes[g - 1][0]->font());
-            box->setPalette(m_boxes[g - 1][0]->palette());
+            // A copy of box 0: its palette, and its font where it has one
+            // of its own (otherwise both have their frame's).
+            const QLineEdit* first = m_boxes[g - 1][0];
+            if (first->testAttribute(Qt::WA_SetFont))
+                box->setFont(first->font());
+            box->setPalette(first->palette());
             box->show();
             m_boxes[g - 1].append(box);
         }
@@ -102,7 +111,8 @@ void DisplayGrid::blank(int group)
     for (int k = 0; k < m_sensors; ++k) {
         if (QLineEdit* b = box(group, k)) {
             SetTextColor(b, Qt::red);
-            b->clear();
+            if (!b->text().isEmpty())
+                b->clear();
         }
     }
 }
@@ -118,7 +128,10 @@ void DisplayGrid::setColor(int group, int count, const QColor& color)
 void DisplayGrid::setValue(int group, int k, const QString& text)
 {
     if (QLineEdit* b = box(group, k)) {
-        b->setText(text);
+        // The same text again (a box read twice without a blank between)
+        // keeps its box untouched but for the colour.
+        if (b->text() != text)
+            b->setText(text);
         SetTextColor(b, Qt::black);
     }
 }

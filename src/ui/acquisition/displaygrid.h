@@ -11,6 +11,8 @@ class QWidget;
 
 namespace kx {
 
+class GridStyle;
+
 // The ten temperature groups inside Frame3: group g (1 to 10) shows channel g,
 // box k of group g (txtValue<g>(k)) shows sensor k + 1 and has the label
 // lblValue<g>(k) "k+1#" to its left. Every group, shown or hidden, holds the
@@ -27,6 +29,8 @@ public:
     int sensors() const { return m_sensors; }
     int channelCount() const { return m_channels; }
     const GridGeometry& geometry() const { return m_geometry; }
+    // The style of the groups and everything in them.
+    GridStyle* style() const { return m_style; }
 
     // Box k of group g, or nullptr outside the grid.
     QLineEdit* box(int group, int k) const;
@@ -44,6 +48,7 @@ private:
     QVector<QGroupBox*> m_frames;
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;
+    GridStyle* m_style; // owned by Frame3
     GridGeometry m_geometry;
     int m_channels = 1;
     int m_sensors = 1;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -106,11 +108,38 @@ QString Description(const QPushButton* button)
     return button->property("Tag").toString();
 }
 
+namespace {
+// A palette whose one colour of its own is this text colour, made once per
+// colour: the temperature boxes go from red to black and back all day.
+const QPalette& TextOnlyPalette(const QColor& color)
+{
+    static QList<QPalette> palettes;
+    for (const QPalette& palette : std::as_const(palettes)) {
+        if (palette.color(QPalette::Text) == color)
+            return palette;
+    }
+    if (palettes.size() >= 8) // a few colours are in use, not many
+        palettes.clear();
+    QPalette palette;
+    palette.setColor(QPalette::Text, color);
+    palettes.append(palette);
+    return palettes.last();
+}
+} // namespace
+
 void SetTextColor(QLineEdit* box, const QColor& color)
 {
-    QPalette palette = box->palette();
-    if (palette.color(QPalette::Text) == color)
+    const QPalette& current = box->palette();
+    if (current.color(QPalette::Text) == color)
         return;
+    const QPalette& textOnly = TextOnlyPalette(color);
+    if (current.resolveMask() == textOnly.resolveMask()) {
+        // The text colour is all the box has of its own: the shared palette
+        // says the same, without a copy of every colour.
+        box->setPalette(textOnly);
+        return;
+    }
+    QPalette palette = current;
     palette.setColor(QPalette::Text, color);
     box->setPalette(palette);
 }

@@ -1,0 +1,106 @@
+// Display profile: all-channel passes on a memory line that answers every
+// read at once with full replies, the page "数据查询" in front (offscreen).
+// Nothing waits for a device, so what the process does is what showing a pass
+// costs: blanking, decoding, texts, colours, repaints. Run it under
+// valgrind's callgrind with --toggle-collect=*MeasuredPasses* (as
+// bench/profile-display.sh does) for instruction counts that do not depend
+// on the machine's load; alone it prints the processor time per pass.
+//
+// Usage: display_profile [--channels C] [--sensors N] [--passes P]
+#include "ui/acquisition/acquisitioncontroller.h"
+#include "ui/shell/tabcontrol.h"
+#include "core/protocol/crc16.h"
+#include "memorycommport.h"
+#include "toolfixture.h"
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+// A module on a memory line that answers every temperature read with its
+// channel's registers. The window's pending repaints (the blanked group) are
+// done first, as they would be while the reply is on its way; the reply is
+// then there at once, so the program never waits for it however slowly it
+// runs (under valgrind).
+class AnsweringPort : public MemoryCommPort {
+protected:
+    bool writeDevice(const QByteArray& bytes) override
+    {
+        if (!MemoryCommPort::writeDevice(bytes))
+            return false;
+        if (bytes.size() == 8 && bytes[1] == '\x03') {
+            QCoreApplication::sendPostedEvents();
+            inject(reply(bytes));
+        }
+        return true;
+    }
+
+private:
+    static QByteArray reply(const QByteArray& request)
+    {
+        const int count = quint8(request[5]);
+        const int channel = quint8(request[2]);
+        QByteArray r;
+        r.append(request[0]).append('\x03').append(char(2 * count));
+        for (int k = 0; k < count; ++k) {
+            const quint16 value = quint16(2000 + 100 * channel + k);
+            r.append(char(value >> 8)).append(char(value & 0xFF));
+        }
+        return kx::WithCrc(r);
+    }
+};
+
+// The passes callgrind counts; kept out of line so its name is there.
+__attribute__((noinline)) void MeasuredPasses(ToolFixture& tool, int passes)
+{
+    for (int p = 0; p < passes; ++p) {
+        tool.click("cmdOnceDo1");
+        QCoreApplication::sendPostedEvents(); // the last group is painted
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PreferOffscreen();
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("All-channel passes on a memory line, for profiling the display"));
+    parser.addHelpOption();
+    const QCommandLineOption channelsOption("channels", "Channels in use.", "C", "10");
+    const QCommandLineOption sensorsOption("sensors", "Sensors per channel.", "N", "160");
+    const QCommandLineOption passesOption("passes", "Passes measured (after one not measured).", "P", "5");
+    parser.addOptions({channelsOption, sensorsOption, passesOption});
+    parser.process(app);
+    const int passes = std::max(1, parser.value(passesOption).toInt());
+
+    AnsweringPort port;
+    ToolFixture tool("1," + parser.value(channelsOption).toLatin1() + "," + parser.value(sensorsOption).toLatin1() + ",1",
+                     "4,19200");
+    tool.start(&port);
+    tool.window().tabs()->setCurrentIndex(0);
+    tool.window().show();
+    if (!QTest::qWaitForWindowExposed(&tool.window()))
+        return 1;
+    tool.click("cmdOnceDo1"); // the first pass lays out and caches what later ones reuse
+    QTest::qWait(100);
+
+    int decoded = 0;
+    QObject::connect(tool.window().acquisition(), &kx::AcquisitionController::readingDecoded, [&] { ++decoded; });
+    const double cpu0 = CpuSeconds();
+    MeasuredPasses(tool, passes);
+    const double cpu = CpuSeconds() - cpu0;
+    if (decoded != passes * tool.channels()) {
+        std::fprintf(stderr, "%d replies decoded in %d passes of %d channels\n", decoded, passes, tool.channels());
+        return 1;
+    }
+    std::printf("%d x %d sensors, %d passes: %.1f ms of processor time per pass\n", tool.channels(), tool.sensors(),
+                passes, 1000.0 * cpu / passes);
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "ui/acquisition/displaygrid.h"
+#include "ui/acquisition/gridstyle.h"
+#include "ui/shell/controls.h"
+#include "ui/shell/tabcontrol.h"
+#include "memorycommport.h"
+#include "toolfixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace kx;
+
+namespace {
+
+// The largest difference of one colour channel between two images of one size.
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class TestDisplayGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void keptPanelsLookAsDrawnAfresh_data();
+    void keptPanelsLookAsDrawnAfresh();
+    void decodedValueIsBlack_data();
+    void decodedValueIsBlack();
+    void textColourLeavesTheOtherColours();
+};
+
+void TestDisplayGrid::keptPanelsLookAsDrawnAfresh_data()
+{
+    QTest::addColumn<QByteArray>("modSet");
+    QTest::newRow("1 x 1") << QByteArray("1,1,1,1");
+    QTest::newRow("10 x 40") << QByteArray("1,10,40,1");
+    QTest::newRow("10 x 160: boxes overlap") << QByteArray("1,10,160,1");
+}
+
+void TestDisplayGrid::keptPanelsLookAsDrawnAfresh()
+{
+    QFETCH(QByteArray, modSet);
+    ToolFixture tool(modSet);
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    window.tabs()->setCurrentIndex(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DisplayGrid& grid = *tool.grid();
+    // Red blanks, black values and the designed "0" side by side.
+    grid.blank(1);
+    for (int k = 0; k < grid.sensors(); ++k)
+        grid.setValue(2, k, QStringLiteral("%1.25").arg(k - 20));
+
+    auto* frame3 = window.findChild<QWidget*>("Frame3");
+    const QImage kept = frame3->grab().toImage();
+    // Every box is drawn from a few panels: one per colour, not one per box.
+    QVERIFY(grid.style()->cachedPanels() > 0);
+    QVERIFY(grid.style()->cachedPanels() <= 4);
+    grid.style()->setCaching(false);
+    const QImage afresh = frame3->grab().toImage();
+    grid.style()->setCaching(true);
+    // A kept panel is laid over what is beneath it in one step instead of
+    // line by line; where antialiased corners overlap that may round one
+    // level apart, never more.
+    QCOMPARE(kept.size(), afresh.size());
+    QVERIFY2(LargestDifference(kept, afresh) <= 1, qPrintable(QString::number(LargestDifference(kept, afresh))));
+}
+
+void TestDisplayGrid::decodedValueIsBlack_data()
+{
+    // Steps on box 0 of group 1: "blank", "red" (the group painted red, its
+    // texts kept) or a value.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("blanked, then a value") << QStringList{"blank", "25.12"} << "25.12" << QColor(Qt::black);
+    QTest::newRow("blanked, then the value it had") << QStringList{"25.12", "blank", "25.12"} << "25.12"
+                                                     << QColor(Qt::black);
+    QTest::newRow("painted red, then the value it shows") << QStringList{"25.12", "red", "25.12"} << "25.12"
+                                                           << QColor(Qt::black);
+    QTest::newRow("a value twice") << QStringList{"25.12", "25.12"} << "25.12" << QColor(Qt::black);
+    QTest::newRow("blanked twice") << QStringList{"25.12", "blank", "blank"} << "" << QColor(Qt::red);
+    QTest::newRow("a value, then blanked") << QStringList{"未接线", "blank"} << "" << QColor(Qt::red);
+}
+
+void TestDisplayGrid::decodedValueIsBlack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(QColor, color);
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    DisplayGrid& grid = *tool.grid();
+    for (const QString& step : steps) {
+        if (step == QLatin1String("blank"))
+            grid.blank(1);
+        else if (step == QLatin1String("red"))
+            grid.setColor(1, grid.sensors(), Qt::red);
+        else
+            grid.setValue(1, 0, step);
+    }
+    QCOMPARE(grid.box(1, 0)->text(), text);
+    QCOMPARE(TextColor(grid.box(1, 0)), color);
+    // The rest of the group follows the blanks only.
+    QCOMPARE(grid.box(1, 1)->text().isEmpty(), steps.contains("blank"));
+}
+
+void TestDisplayGrid::textColourLeavesTheOtherColours()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    DisplayGrid& grid = *tool.grid();
+    // Box 0 has a background of its own.
+    QLineEdit* own = grid.box(1, 0);
+    QPalette palette = own->palette();
+    palette.setColor(QPalette::Base, Qt::yellow);
+    own->setPalette(palette);
+
+    grid.blank(1);
+    grid.setValue(1, 1, QStringLiteral("25.12"));
+    QCOMPARE(TextColor(own), QColor(Qt::red));
+    QCOMPARE(own->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QCOMPARE(TextColor(grid.box(1, 1)), QColor(Qt::black));
+    // Every other colour of a box that changed colour is what a box that
+    // never did has.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        if (role != QPalette::Text && role != QPalette::NoRole)
+            QCOMPARE(grid.box(1, 1)->palette().color(QPalette::ColorRole(role)),
+                     grid.box(2, 1)->palette().color(QPalette::ColorRole(role)));
+    }
+}
+
+QTEST_MAIN(TestDisplayGrid)
+#include "test_displaygrid.moc"
