@@ -11,4 +11,4 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh" pass_benchmark kx7300e-sim >/dev/null
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$top/build/bin/pass_benchmark" "$@"
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "${KX_BUILD_DIR:-$top/build}/bin/pass_benchmark" "$@"

@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream          # the package test: desktop entry and metadata
   libxml2-utils                         # the package test: the icon
   clang libclang-rt-dev                 # the sanitizer tree and the fuzz targets
+  time                                  # /usr/bin/time in the start-up benchmark
   valgrind                              # the display's instruction profile (bench/profile-display.sh)
 )
 
