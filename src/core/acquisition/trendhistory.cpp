@@ -103,7 +103,7 @@ private:
 struct TrendHistory::Channel {
     std::vector<Tier> tiers; // newest first
     quint64 revision = 0;
-    std::optional<qint64> blankedAt; // a read under way since then
+    bool blanked = false; // a read under way
 };
 
 TrendHistory::TrendHistory(int sensorsPerChannel, QObject* parent)
@@ -125,38 +125,34 @@ TrendHistory::TrendHistory(int sensorsPerChannel, Limits limits, QObject* parent
 
 TrendHistory::~TrendHistory() = default;
 
-void TrendHistory::blank(int channel, const QDateTime& time)
+void TrendHistory::blank(int channel)
 {
     if (!valid(channel))
         return;
-    Channel& c = m_channels[size_t(channel - 1)];
-    if (c.blankedAt)
-        gap(channel, QDateTime::fromMSecsSinceEpoch(*c.blankedAt));
-    c.blankedAt = time.toMSecsSinceEpoch();
+    if (std::exchange(m_channels[size_t(channel - 1)].blanked, true))
+        gap(channel);
 }
 
 void TrendHistory::passFinished()
 {
-    for (int channel = 1; channel <= kChannels; ++channel) {
-        const std::optional<qint64> blanked = std::exchange(m_channels[size_t(channel - 1)].blankedAt, std::nullopt);
-        if (blanked)
-            gap(channel, QDateTime::fromMSecsSinceEpoch(*blanked));
-    }
+    for (int channel = 1; channel <= kChannels; ++channel)
+        if (std::exchange(m_channels[size_t(channel - 1)].blanked, false))
+            gap(channel);
 }
 
-void TrendHistory::gap(int channel, const QDateTime& time)
+void TrendHistory::gap(int channel)
 {
-    if (!valid(channel))
+    if (sampleCount(channel) == 0)
         return;
     std::fill(m_scratch.begin(), m_scratch.end(), kGap);
-    append(channel, time.toMSecsSinceEpoch(), m_scratch.data());
+    append(channel, lastTimeMs(), m_scratch.data());
 }
 
 void TrendHistory::record(const ChannelReading& reading)
 {
     if (!valid(reading.channel))
         return;
-    m_channels[size_t(reading.channel - 1)].blankedAt.reset();
+    m_channels[size_t(reading.channel - 1)].blanked = false;
     const int count = std::min(int(reading.registers.size()), m_sensors);
     std::optional<int> lowest;
     std::optional<int> highest;

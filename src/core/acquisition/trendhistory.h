@@ -52,13 +52,11 @@ public:
 
     // The readers' events, as they come. A reply is one sample; a channel
     // blanked for a read that then brings no reply (the next blank of the
-    // channel, or the end of the pass, comes first) is a gap at the time it
-    // was blanked.
-    void blank(int channel, const QDateTime& time);
+    // channel, or the end of the pass, comes first) gets a gap, unless it
+    // has no value yet that the gap would end.
+    void blank(int channel);
     void record(const ChannelReading& reading);
     void passFinished();
-    // A read of the channel that brought nothing: every sensor has a gap.
-    void gap(int channel, const QDateTime& time);
 
     // The points of sensor k + 1 of a channel, or of one of its figures, oldest
     // first: those from `fromMs` to `toMs` and, to carry a line to the edges,
@@ -86,6 +84,8 @@ private:
     class Tier;
     struct Channel;
     bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+    // A read of the channel that brought nothing: every sensor has a gap.
+    void gap(int channel);
     void append(int channel, qint64 timeMs, const quint16* codes);
     QVector<TrendPoint> points(int channel, int column, qint64 fromMs, qint64 toMs) const;
 

@@ -66,9 +66,12 @@ void TestTrendHistory::gaps_data()
         << QStringList{"v2000", "v47826", "v46226", "v65535", "v65534", "v40000", "v40001"}
         << QStringList{"1s 20.00", "2s -", "3s -", "4s -", "5s -0.02", "6s 400.00", "7s -255.35"};
     QTest::newRow("a read that brought nothing: a gap when the channel is blanked again")
-        << QStringList{"b", "v2000", "b", "b", "v2100"} << QStringList{"2s 20.00", "3s -", "5s 21.00"};
-    QTest::newRow("a pass that ends without the channel's reply")
-        << QStringList{"b", "b2", "v2", "p", "b", "v2200", "p"} << QStringList{"1s -", "6s 22.00"};
+        << QStringList{"b", "v2000", "b", "b", "v2100"} << QStringList{"2s 20.00", "2s -", "5s 21.00"};
+    QTest::newRow("a pass that ends without the channel's reply: a gap after the newest read")
+        << QStringList{"v2000", "b", "b2", "v2", "p", "b", "v2200", "p"}
+        << QStringList{"1s 20.00", "4s -", "7s 22.00"};
+    QTest::newRow("no gap before the first value") << QStringList{"b", "b", "p", "b", "v2000", "b", "p"}
+                                                  << QStringList{"5s 20.00", "5s -"};
     QTest::newRow("a reply cut short before the sensor") << QStringList{"v2000", "short", "v2000"}
                                                         << QStringList{"1s 20.00", "2s -", "3s 20.00"};
     QTest::newRow("a pass end without a blank adds nothing") << QStringList{"p", "v2000", "p"}
@@ -84,9 +87,9 @@ void TestTrendHistory::gaps()
     for (const QString& event : events) {
         t += 1;
         if (event == "b")
-            history.blank(1, At(t));
+            history.blank(1);
         else if (event == "b2")
-            history.blank(2, At(t));
+            history.blank(2);
         else if (event == "v2")
             history.record(Reading(2, {100, 100}, t));
         else if (event == "p")
