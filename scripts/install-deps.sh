@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config      # compiler and build
   qt6-base-dev qt6-serialport-dev       # Qt Widgets, Qt Test, Qt Serial Port
+  qt6-charts-dev                        # the trend chart
   fonts-noto-cjk                        # the Chinese texts
   libmodbus-dev                         # independent MODBUS master in the simulator's tests
   xvfb xauth                            # a display for the demo on a machine without one
