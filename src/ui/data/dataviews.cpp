@@ -2,6 +2,7 @@
 
 #include "core/acquisition/readings.h"
 #include "core/acquisition/trendhistory.h"
+#include "core/settings/settingsfile.h"
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/acquisition/displaygrid.h"
 #include "ui/data/copytableview.h"
@@ -9,6 +10,7 @@
 #include "ui/data/exportfiles.h"
 #include "ui/data/gridwatcher.h"
 #include "ui/data/recordingcontroller.h"
+#include "ui/data/reportcontroller.h"
 #include "ui/data/trendchart.h"
 #include "ui/data/trendwindow.h"
 #include "ui/shell/controls.h"
@@ -24,8 +26,7 @@ namespace kx {
 namespace {
 // The band below the buttons of Frame11 is free: the buttons end at 885,
 // the frame's border at 1215. The timer label and box stand above the check
-// box, "单次" above "数据表", "循环" above "趋势图"; the band under "停止"
-// stays free.
+// box, "单次" above "数据表", "循环" above "趋势图" and "停止" above "生成报告".
 constexpr double kBandTop = 915;
 constexpr double kBandHeight = 270;
 
@@ -41,6 +42,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& cap
 
 DataViews::DataViews(const DataViewLinks& links, QWidget* dataPage)
     : m_links(links)
+    , m_lastAddress(links.module.DefaultAddress)
     , m_readings(std::make_unique<Readings>(links.grid.sensors()))
     , m_history(std::make_unique<TrendHistory>(links.grid.sensors()))
     , m_exports(std::make_unique<ExportFiles>(links.dialogs, links.settingsFolder))
@@ -55,6 +57,12 @@ DataViews::DataViews(const DataViewLinks& links, QWidget* dataPage)
             [this] { return now(); }});
     m_gridWatcher = std::make_unique<GridWatcher>(
         links.grid, *m_readings, [this](int group, int k) { openDataWindow(group, k); });
+    m_report = std::make_unique<ReportController>(
+        ReportLinks{*m_exports, *m_readings, *m_history, links.comm, links.module, links.grid.channelCount(),
+                    links.toolVersion,
+                    [this] { return m_trendWindow ? m_trendWindow->trend().selection() : TrendSelection{}; },
+                    [this] { return m_lastAddress; }, [this] { return now(); }},
+        m_cmdReport, links.serialNumbers);
     follow(acquisition);
 }
 
@@ -69,6 +77,8 @@ void DataViews::placeButtons(QWidget* dataPage)
                                 kBandHeight);
     m_cmdTrend = MakeButton(band, QStringLiteral("cmdTrend"), QStringLiteral("趋势图"), 4440, kBandTop, 1335,
                             kBandHeight);
+    m_cmdReport = MakeButton(band, QStringLiteral("cmdReport"), QStringLiteral("生成报告"), 6000, kBandTop, 1335,
+                             kBandHeight);
     connect(m_cmdDataTable, &QPushButton::clicked, this, [this] { openDataWindow(); });
     connect(m_cmdTrend, &QPushButton::clicked, this, [this] {
         TrendWindow& trend = trendWindow();
@@ -104,6 +114,7 @@ QDateTime DataViews::now() const
 
 void DataViews::decoded(const ChannelReading& reading)
 {
+    m_lastAddress = reading.address;
     if (!m_clock) {
         m_readings->record(reading);
         m_recording->record(reading);
