@@ -1,7 +1,6 @@
 #include "core/acquisition/trendlines.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace kx {
@@ -50,24 +49,24 @@ private:
     QVector<QPointF> m_current;
 };
 
-// The points of one bucket: its first, lowest, highest and last value.
+// The points of one bucket: its lowest and highest value, in the order
+// they were read.
 struct Bucket {
     int index = 0;
     bool stopBefore = false;
     int values = 0;
-    TrendPoint first, lowest, highest, last;
+    TrendPoint lowest, highest;
 
     void take(const TrendPoint& p)
     {
         if (p.gap)
             return;
         if (values++ == 0)
-            first = lowest = highest = p;
+            lowest = highest = p;
         if (p.hundredths < lowest.hundredths)
             lowest = p;
         if (p.hundredths > highest.hundredths)
             highest = p;
-        last = p;
     }
     void emitInto(Pieces& pieces) const
     {
@@ -75,12 +74,10 @@ struct Bucket {
             pieces.cut();
         if (values == 0)
             return;
-        TrendPoint kept[] = {first, lowest, highest, last};
-        std::stable_sort(std::begin(kept), std::end(kept),
-                         [](const TrendPoint& a, const TrendPoint& b) { return a.timeMs < b.timeMs; });
-        for (int i = 0; i < 4; ++i)
-            if (i == 0 || kept[i].timeMs != kept[i - 1].timeMs || kept[i].hundredths != kept[i - 1].hundredths)
-                pieces.add(Point(kept[i]));
+        const bool lowFirst = lowest.timeMs <= highest.timeMs;
+        pieces.add(Point(lowFirst ? lowest : highest));
+        if (lowest.timeMs != highest.timeMs || lowest.hundredths != highest.hundredths)
+            pieces.add(Point(lowFirst ? highest : lowest));
     }
 };
 
@@ -114,7 +111,7 @@ QList<QVector<QPointF>> TrendPieces(const QVector<TrendPoint>& points, qint64 fr
     const QVector<bool> stops = Stops(points);
     Pieces pieces;
     buckets = std::max(buckets, 1);
-    if (points.size() <= 4 * buckets || toMs <= fromMs) {
+    if (points.size() <= 2 * buckets || toMs <= fromMs) {
         for (int i = 0; i < points.size(); ++i) {
             if (points.at(i).gap || stops.at(i))
                 pieces.cut();
@@ -138,7 +135,7 @@ QList<QVector<QPointF>> TrendPieces(const QVector<TrendPoint>& points, qint64 fr
         if (!open || index != bucket.index) {
             if (open)
                 bucket.emitInto(pieces);
-            bucket = Bucket{index, stops.at(i), 0, {}, {}, {}, {}};
+            bucket = Bucket{index, stops.at(i), 0, {}, {}};
             open = true;
         }
         bucket.take(points.at(i));

@@ -49,11 +49,11 @@ struct TrendLine {
 
 // The pieces of a line over the time from `fromMs` to `toMs`. A line breaks
 // at a gap and where the reads stopped for a while (two neighbouring points
-// more than five times as far apart as the points next to them). Over more
-// than two points a bucket (`buckets` of them share the time) keeps its
-// first, lowest, highest and last value; a bucket with nothing but gaps
-// breaks the line, a gap among values of its bucket does not show at that
-// scale.
+// more than five times as far apart as the points next to them). When
+// there are more than two points a bucket (`buckets` of them share the
+// time), a bucket keeps its lowest and highest value; a bucket with nothing
+// but gaps breaks the line, a gap among values of its bucket does not show
+// at that scale.
 QList<QVector<QPointF>> TrendPieces(const QVector<TrendPoint>& points, qint64 fromMs, qint64 toMs, int buckets);
 
 QList<TrendLine> TrendLines(const TrendHistory& history, const TrendSelection& selection, qint64 fromMs,

@@ -134,8 +134,10 @@ void TrendChart::showLine(Line& line, const TrendLine& drawn)
     }
     for (int i = 0; i < needed; ++i) {
         const QVector<QPointF> points = i < drawn.pieces.size() ? drawn.pieces.at(i) : QVector<QPointF>();
-        line.series.at(i)->replace(points);
-        line.series.at(i)->setPointsVisible(points.size() == 1);
+        QLineSeries* series = line.series.at(i);
+        series->replace(points);
+        if (series->pointsVisible() != (points.size() == 1))
+            series->setPointsVisible(points.size() == 1);
     }
 }
 
@@ -164,12 +166,20 @@ void TrendChart::refresh()
     const double high = m_valueAxis->max();
     const int buckets = std::clamp(int(m_chart->plotArea().width() / 2), 50, 1000);
     const QList<TrendLine> lines = TrendLines(m_history, m_selection, from, to, buckets);
+    // Every change of an axis makes each series lay out all its points
+    // again: the axes move while the series are empty, then each series
+    // gets its points once.
+    if (m_following) {
+        for (const Line& line : std::as_const(m_lines))
+            for (QLineSeries* series : line.series)
+                series->clear();
+        setRanges(from, to, TrendValueRange(lines, from, to));
+    }
     for (int i = 0; i < lines.size() && i < m_lines.size(); ++i)
         showLine(m_lines[i], lines.at(i));
-    if (m_following) {
-        setRanges(from, to, TrendValueRange(lines, from, to));
-    } else {
-        // Adding a series may have moved the axes; the operator's range stays.
+    // A series added may have moved the axes; the operator's range stays.
+    if (!m_following && (m_timeAxis->min().toMSecsSinceEpoch() != from || m_timeAxis->max().toMSecsSinceEpoch() != to
+                         || m_valueAxis->min() != low || m_valueAxis->max() != high)) {
         m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
         m_valueAxis->setRange(low, high);
     }

@@ -70,7 +70,7 @@ void TestTrendLines::pieces()
     QCOMPARE(Text(TrendPieces(Points(points), 0, 1000 * 1000 * 1000, 100)), pieces);
 }
 
-// A day of reads every 3 s drawn into 100 buckets: some 400 points, the
+// A day of reads every 3 s drawn into 100 buckets: some 200 points, the
 // spike and the dip among them; a gap of one read does not show at that
 // scale, an hour without a value does.
 void TestTrendLines::manyPointsKeepTheirExtremes()
@@ -98,7 +98,7 @@ void TestTrendLines::manyPointsKeepTheirExtremes()
             lowest = std::min(lowest, p.y());
         }
     }
-    QVERIFY2(count <= 400, qPrintable(QString::number(count)));
+    QVERIFY2(count <= 2 * 100, qPrintable(QString::number(count)));
     QCOMPARE(highest, 45.0);
     QCOMPARE(lowest, -5.0);
     QVERIFY(pieces.at(0).last().x() < 60000 * 1000.0);
