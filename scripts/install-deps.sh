@@ -6,12 +6,15 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config      # compiler and build
   qt6-base-dev qt6-serialport-dev       # Qt Widgets, Qt Test, Qt Serial Port
+  qt6-charts-dev                        # the trend chart
   fonts-noto-cjk                        # the Chinese texts
+  fonts-dejavu-core                     # the Latin text of the report
   libmodbus-dev                         # independent MODBUS master in the simulator's tests
   xvfb xauth                            # a display for the demo on a machine without one
   dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
   desktop-file-utils appstream          # the package test: desktop entry and metadata
   libxml2-utils                         # the package test: the icon
+  poppler-utils                         # the report test: pdftotext, pdffonts
   clang libclang-rt-dev                 # the sanitizer tree and the fuzz targets
   time                                  # /usr/bin/time in the start-up benchmark
   valgrind                              # the display's instruction profile (bench/profile-display.sh)

@@ -181,4 +181,31 @@ QString FaultPositions(const QList<int>& sensorNumbers)
     return parts.join(QStringLiteral(", "));
 }
 
+QString SummaryHeader(int column)
+{
+    static const char* const names[SummaryColumnCount] = {"通道", "已读", "正常", "未接线", "未识别",
+                                                          "最低", "最高", "平均", "更新时间", "故障位置"};
+    return column >= 0 && column < SummaryColumnCount ? QString::fromUtf8(names[column]) : QString();
+}
+
+QString SummaryText(int channel, const ChannelSummary& s, int column, const QString& decimalPoint)
+{
+    const auto figure = [&decimalPoint](const std::optional<int>& hundredths) {
+        return hundredths ? HundredthsText(*hundredths, decimalPoint) : QString();
+    };
+    switch (column) {
+    case SummaryChannel: return QStringLiteral("通道%1").arg(channel);
+    case SummaryRead: return QString::number(s.read);
+    case SummaryNormal: return QString::number(s.normal);
+    case SummaryNotWired: return QString::number(s.notWired);
+    case SummaryNotRecognised: return QString::number(s.notRecognised);
+    case SummaryLowest: return figure(s.lowest);
+    case SummaryHighest: return figure(s.highest);
+    case SummaryMean: return figure(s.mean);
+    case SummaryUpdated: return s.updated.isValid() ? s.updated.toString(QStringLiteral("HH:mm:ss")) : QString();
+    case SummaryFaults: return FaultPositions(s.faults);
+    default: return {};
+    }
+}
+
 } // namespace kx

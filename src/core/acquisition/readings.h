@@ -112,4 +112,25 @@ QString CellText(const SensorCell& cell, const QString& decimalPoint);
 // "7#, 21#"
 QString FaultPositions(const QList<int>& sensorNumbers);
 
+// The columns of a channel's summary, as the data window and the report
+// show them: "通道", "已读", "正常", "未接线", "未识别", "最低", "最高", "平均",
+// "更新时间", "故障位置".
+enum SummaryColumn {
+    SummaryChannel,
+    SummaryRead,
+    SummaryNormal,
+    SummaryNotWired,
+    SummaryNotRecognised,
+    SummaryLowest,
+    SummaryHighest,
+    SummaryMean,
+    SummaryUpdated,
+    SummaryFaults,
+    SummaryColumnCount
+};
+QString SummaryHeader(int column);
+// The text of one column of the channel's summary: "通道4", "40", "23.69",
+// "12:01:33", "7#, 21#"; empty for a figure there is none of.
+QString SummaryText(int channel, const ChannelSummary& summary, int column, const QString& decimalPoint);
+
 } // namespace kx

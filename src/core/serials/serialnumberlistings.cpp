@@ -81,8 +81,10 @@ void WriteSearchListing(ObservationText& window, const SearchBoxes& boxes, int r
 }
 
 bool WriteReadBackListing(ObservationText& window, const ReadBackBoxes& boxes, const QByteArray& reply,
-                          ReadBackTable& serials)
+                          ReadBackTable& serials, QStringList* listed)
 {
+    if (listed)
+        listed->clear();
     window.clear();
     const QString firstLine = HeaderNumber(boxes.address, Rounding::Floor) + QStringLiteral("#设备,通道")
                               + HeaderNumber(boxes.channel, Rounding::Floor) + QStringLiteral("下：");
@@ -114,6 +116,8 @@ bool WriteReadBackListing(ObservationText& window, const ReadBackBoxes& boxes, c
         }
         if (k < kReadBackEntries)
             serials[static_cast<size_t>(k)] = line.mid(1);
+        if (listed)
+            listed->append(line.mid(1));
         window.append(line + QLatin1Char('"') + kLineEnd);
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // What the search, the read-back and the manual read-in write into the
@@ -44,14 +45,16 @@ void WriteSearchListing(ObservationText& window, const SearchBoxes& boxes, int r
 // serial numbers listed. The count is the box's number cut toward minus
 // infinity; a count box that holds no number lists every serial number the
 // reply holds. Returns false when the reply ended before the listing did: the
-// line it was writing stays open and nothing more is written.
+// line it was writing stays open and nothing more is written. `listed`, when
+// given, receives every whole serial number listed, position 1 first (past
+// the 65 entries of the table too).
 struct ReadBackBoxes {
     QString address; // txtSta
     QString channel; // txtChnId
     QString count;   // TXTsensorID
 };
 bool WriteReadBackListing(ObservationText& window, const ReadBackBoxes& boxes, const QByteArray& reply,
-                          ReadBackTable& serials);
+                          ReadBackTable& serials, QStringList* listed = nullptr);
 
 // The manual read-in listing for the request's address, channel and
 // position: header, verdict line and the quoted serial number, all bold; the

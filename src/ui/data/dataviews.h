@@ -18,9 +18,16 @@ class AcquisitionController;
 class DataWindow;
 class Dialogs;
 class DisplayGrid;
+class ExportFiles;
 class GridWatcher;
 class Readings;
 class RecordingController;
+class ReportController;
+class SerialNumberController;
+class TrendHistory;
+class TrendWindow;
+struct CommSettings;
+struct ModuleSettings;
 
 // What the data views use of the window.
 struct DataViewLinks {
@@ -28,14 +35,23 @@ struct DataViewLinks {
     const DisplayGrid& grid;            // built: its shown groups and sensors
     Dialogs& dialogs;
     QString settingsFolder; // the folder of the settings files; records/ goes in it
-    QWidget* window;        // the main window, owner of frmData
+    QWidget* window;        // the main window, owner of frmData and frmTrend
+    // For the report: the port in use, the settings of the run, the
+    // read-backs of serial numbers and the tool's version.
+    const CommSettings& comm;
+    const ModuleSettings& module;
+    const SerialNumberController& serialNumbers;
+    QString toolVersion;
 };
 
 // The readable side of the temperatures: the store of the latest readings,
 // the grid's tool tips, the data window frmData (opened by cmdDataTable
-// "数据表" or a double-click on a group) and the record file (chkRecord
-// "记录数据"). Made once the grid is built; the two controls go into the
-// free band below the buttons of Frame11 on the page "数据查询".
+// "数据表" or a double-click on a group), the record file (chkRecord
+// "记录数据"), the history of every read and its trend window frmTrend
+// (cmdTrend "趋势图", or cmdDataTrend "趋势图" in frmData with the cells
+// chosen there) and the commissioning report (cmdReport "生成报告"). Made
+// once the grid is built; the four controls go into the free band below the
+// buttons of Frame11 on the page "数据查询".
 class DataViews : public QObject {
     Q_OBJECT
 public:
@@ -50,12 +66,23 @@ public:
     QPushButton* cmdDataTable() const { return m_cmdDataTable; }
     QCheckBox* chkRecord() const { return m_chkRecord; }
     const GridWatcher& gridWatcher() const { return *m_gridWatcher; }
+    QPushButton* cmdTrend() const { return m_cmdTrend; }
+    QPushButton* cmdReport() const { return m_cmdReport; }
+    const TrendHistory& history() const { return *m_history; }
+    // frmTrend, made when it is first opened.
+    TrendWindow& trendWindow();
+    // The trend of the cells chosen in frmData; without any, the figures of
+    // its current channel.
+    void openTrendOfDataWindow();
+    const ReportController& report() const { return *m_report; }
 
     // For tests: where the time of each reading comes from (by default the
     // decoder's own time stamp) and the day a recording starts in.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 private:
+    void placeButtons(QWidget* dataPage);
+    void follow(AcquisitionController& acquisition);
     void decoded(const ChannelReading& reading);
     QDateTime now() const;
 
@@ -63,10 +90,17 @@ private:
     std::function<QDateTime()> m_clock;
     QPushButton* m_cmdDataTable;
     QCheckBox* m_chkRecord;
+    QPushButton* m_cmdTrend;
+    QPushButton* m_cmdReport;
+    int m_lastAddress; // of the last reply decoded
     std::unique_ptr<Readings> m_readings;
+    std::unique_ptr<TrendHistory> m_history;
+    std::unique_ptr<ExportFiles> m_exports;
     std::unique_ptr<RecordingController> m_recording;
     std::unique_ptr<GridWatcher> m_gridWatcher;
     std::unique_ptr<DataWindow> m_dataWindow;
+    std::unique_ptr<TrendWindow> m_trendWindow;
+    std::unique_ptr<ReportController> m_report;
 };
 
 } // namespace kx

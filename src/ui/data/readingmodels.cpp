@@ -108,23 +108,7 @@ int ChannelSummaryModel::columnCount(const QModelIndex& parent) const
 
 QString ChannelSummaryModel::text(int channel, int column) const
 {
-    const ChannelSummary s = m_readings.summary(channel);
-    const auto figure = [this](const std::optional<int>& hundredths) {
-        return hundredths ? HundredthsText(*hundredths, m_decimalPoint) : QString();
-    };
-    switch (column) {
-    case Channel: return ChannelName(channel);
-    case Read: return QString::number(s.read);
-    case Normal: return QString::number(s.normal);
-    case NotWired: return QString::number(s.notWired);
-    case NotRecognised: return QString::number(s.notRecognised);
-    case Lowest: return figure(s.lowest);
-    case Highest: return figure(s.highest);
-    case Mean: return figure(s.mean);
-    case Updated: return s.updated.isValid() ? s.updated.toString(QStringLiteral("HH:mm:ss")) : QString();
-    case Faults: return FaultPositions(s.faults);
-    default: return {};
-    }
+    return SummaryText(channel, m_readings.summary(channel), column, m_decimalPoint);
 }
 
 QVariant ChannelSummaryModel::data(const QModelIndex& index, int role) const
@@ -155,9 +139,7 @@ QVariant ChannelSummaryModel::headerData(int section, Qt::Orientation orientatio
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const char* const names[ColumnCount] = {"通道", "已读", "正常", "未接线", "未识别",
-                                                   "最低", "最高", "平均", "更新时间", "故障位置"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? SummaryHeader(section) : QVariant();
 }
 
 void ChannelSummaryModel::channelChanged(int channel)

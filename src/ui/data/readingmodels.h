@@ -1,4 +1,6 @@
 #pragma once
+#include "core/acquisition/readings.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 
@@ -48,11 +50,24 @@ private:
     void channelChanged(int channel) override;
 };
 
-// tblSummary: one row per shown channel with its figures (ChannelSummary).
+// tblSummary: one row per shown channel with its figures (ChannelSummary),
+// in the columns of SummaryColumn.
 class ChannelSummaryModel : public ReadingsModel {
     Q_OBJECT
 public:
-    enum Column { Channel, Read, Normal, NotWired, NotRecognised, Lowest, Highest, Mean, Updated, Faults, ColumnCount };
+    enum Column {
+        Channel = SummaryChannel,
+        Read = SummaryRead,
+        Normal = SummaryNormal,
+        NotWired = SummaryNotWired,
+        NotRecognised = SummaryNotRecognised,
+        Lowest = SummaryLowest,
+        Highest = SummaryHighest,
+        Mean = SummaryMean,
+        Updated = SummaryUpdated,
+        Faults = SummaryFaults,
+        ColumnCount = SummaryColumnCount
+    };
 
     ChannelSummaryModel(const Readings& readings, int shownChannels, QObject* parent = nullptr);
 

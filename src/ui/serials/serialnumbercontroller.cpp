@@ -77,6 +77,7 @@ void SerialNumberController::ReadSensorID()
     if (!bytes)
         return;
     const auto [address, channel, count] = *bytes;
+    m_readBack = {address, channel};
     transaction.resetPort();
     const int replyLength = ReadBackReplyLength(count);
     transaction.send(ReadBackFrame(address, channel, count), replyLength, replyLength,
@@ -141,9 +142,12 @@ bool SerialNumberController::decodeSearch(const QByteArray& reply)
 
 bool SerialNumberController::decodeReadBack(const QByteArray& reply)
 {
-    return WriteReadBackListing(m_links.window,
-                                ReadBackBoxes{m_ui.txtSta->text(), m_ui.txtChnId->text(), m_ui.TXTsensorID->text()},
-                                reply, m_readBackSerials);
+    QStringList listed;
+    const bool whole = WriteReadBackListing(
+        m_links.window, ReadBackBoxes{m_ui.txtSta->text(), m_ui.txtChnId->text(), m_ui.TXTsensorID->text()}, reply,
+        m_readBackSerials, &listed);
+    emit serialsReadBack(m_readBack.address, m_readBack.channel, listed);
+    return whole;
 }
 
 bool SerialNumberController::decodeManualRead(const QByteArray& reply)

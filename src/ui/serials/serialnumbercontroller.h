@@ -39,6 +39,11 @@ public:
     // The serial numbers of the last read-backs, entry k for position k + 1.
     const ReadBackTable& ReadBackSerials() const { return m_readBackSerials; }
 
+signals:
+    // A read-back reply was listed: the module and channel the request asked,
+    // and every whole serial number listed, position 1 first.
+    void serialsReadBack(int address, int channel, const QStringList& serials);
+
 private:
     void autoSearch();     // cmdAutoSearch
     void readSerials();    // cmdReadSensorID
@@ -54,6 +59,10 @@ private:
     ReadBackTable m_readBackSerials;
     int m_searchFirstChannel = 0;   // the first channel the last search asked for
     ManualReadRequest m_manualRead; // what the last manual read-in asked for
+    struct {
+        int address = 0;
+        int channel = 0;
+    } m_readBack; // what the last read-back asked for
 };
 
 } // namespace kx

@@ -25,6 +25,7 @@
 #include "ui/shell/texts.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,8 +123,10 @@ void MainWindow::StartUp()
     loadSettings();
     showStartValues();
     m_grid->BuildDisplayGrid(m_module.ChannelCount, m_module.SensorsPerChannel);
-    m_dataViews = std::make_unique<DataViews>(
-        DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder, this}, m_tabs->page(0));
+    m_dataViews = std::make_unique<DataViews>(DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder,
+                                                            this, m_comm, m_module, *m_serialNumbers,
+                                                            QCoreApplication::applicationVersion()},
+                                              m_tabs->page(0));
     m_portController->StartUp();
 }
 

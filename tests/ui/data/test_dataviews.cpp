@@ -87,7 +87,8 @@ void TestDataViews::controlsStandInFreeSpace()
 {
     Window w;
     QWidget* page = w.tool.window().tabs()->page(0);
-    const QList<QPair<QString, QString>> controls{{"chkRecord", "记录数据"}, {"cmdDataTable", "数据表"}};
+    const QList<QPair<QString, QString>> controls{
+        {"chkRecord", "记录数据"}, {"cmdDataTable", "数据表"}, {"cmdTrend", "趋势图"}, {"cmdReport", "生成报告"}};
     for (const auto& [name, caption] : controls) {
         auto* button = qobject_cast<QAbstractButton*>(w.control(name));
         QVERIFY2(button, qPrintable(name));

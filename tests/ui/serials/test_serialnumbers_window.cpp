@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -25,10 +26,12 @@ using snt::Hex;
 
 namespace {
 
-// A read-back reply of `count` serial numbers 28 k 11 22 33 00 00 k.
-QByteArray ReadBackReply(int count)
+// A read-back reply of module `address` with `count` serial numbers
+// 28 k 11 22 33 00 00 k.
+QByteArray ReadBackReply(int count, int address = 1)
 {
     QByteArray reply = Hex("01 22 02");
+    reply[0] = char(address);
     for (int k = 1; k <= count; ++k) {
         QByteArray serial = Hex("28 00 11 22 33 00 00 00");
         serial[1] = char(k);
@@ -63,6 +66,7 @@ private slots:
     void readBackSendsAndLists();
     void readBackReplyEndingEarlyKeepsTheLight();
     void readBackOnClosedPort();
+    void readBackTellsWhatItWasFor();
     void manualReadInSendsListsAndAdvances();
     void positionAdvance_data();
     void positionAdvance();
@@ -216,6 +220,28 @@ void TestSerialNumbersWindow::readBackOnClosedPort()
     QCOMPARE(rig.transaction().PendingRequest, int(PendingReadBack));
     QVERIFY(rig.window().gutterVisible());
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
+}
+
+// The module and channel the request asked, even when the boxes change while
+// waiting; every serial number listed, beyond the 65 the table keeps.
+void TestSerialNumbersWindow::readBackTellsWhatItWasFor()
+{
+    Rig rig;
+    QSignalSpy spy(&rig.serials(), &SerialNumberController::serialsReadBack);
+    rig.tool.setText("txtSta", "3");
+    rig.tool.setText("txtChnId", "5");
+    rig.tool.setText("TXTsensorID", "70");
+    rig.tool.click("cmdReadSensorID");
+    rig.tool.setText("txtSta", "1");
+    rig.tool.setText("txtChnId", "2");
+    rig.port.inject(ReadBackReply(70, 3));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 3);
+    QCOMPARE(spy.at(0).at(1).toInt(), 5);
+    const QStringList serials = spy.at(0).at(2).toStringList();
+    QCOMPARE(serials.size(), 70);
+    QCOMPARE(serials.first(), QStringLiteral("28 01 11 22 33 00 00 01"));
+    QCOMPARE(serials.last(), QStringLiteral("28 46 11 22 33 00 00 46"));
 }
 
 void TestSerialNumbersWindow::manualReadInSendsListsAndAdvances()

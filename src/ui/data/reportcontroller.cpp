@@ -1,0 +1,106 @@
+#include "ui/data/reportcontroller.h"
+
+#include "core/acquisition/trendhistory.h"
+#include "ui/data/exportfiles.h"
+#include "ui/data/reportpdf.h"
+#include "ui/data/trendchart.h"
+#include "ui/serials/serialnumbercontroller.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/texts.h"
+
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPushButton>
+#include <QValueAxis>
+
+namespace kx {
+
+namespace {
+
+// The chart is laid out at this size and scaled onto the page.
+const QSizeF kChartSize(900, 560);
+
+// "趋势图：通道1 最低、通道1 平均、通道1 最高（12:00:00 至 12:31:05）".
+QString ChartCaption(const TrendHistory& history, const TrendSelection& selection)
+{
+    QStringList names;
+    for (const TrendLine& line : TrendLines(history, selection, 0, 0, 1))
+        names << line.name;
+    const QString shown = QStringLiteral("趋势图：") + names.join(QStringLiteral("、"));
+    if (history.firstTimeMs() == 0)
+        return shown + QStringLiteral("（本次运行尚无读数）");
+    const auto time = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss")); };
+    return shown + QStringLiteral("（%1 至 %2）").arg(time(history.firstTimeMs()), time(history.lastTimeMs()));
+}
+
+} // namespace
+
+ReportController::ReportController(const ReportLinks& links, QPushButton* cmdReport,
+                                   const SerialNumberController& serials, QObject* parent)
+    : QObject(parent)
+    , m_links(links)
+{
+    connect(cmdReport, &QPushButton::clicked, this, &ReportController::makeReport);
+    connect(&serials, &SerialNumberController::serialsReadBack, this, &ReportController::readBack);
+}
+
+void ReportController::readBack(int address, int channel, const QStringList& serials)
+{
+    m_readBacks[channel] = ReadBackRecord{address, channel, serials, m_links.clock()};
+}
+
+QList<ReportBlock> ReportController::content() const
+{
+    ReportFacts facts;
+    facts.made = m_links.clock();
+    facts.toolVersion = m_links.toolVersion;
+    facts.comm = m_links.comm;
+    facts.module = m_links.module;
+    facts.deviceAddress = m_links.deviceAddress();
+    facts.shownChannels = m_links.shownChannels;
+    facts.decimalPoint = QLocale::system().decimalPoint();
+    facts.chartCaption = ChartCaption(m_links.history, m_links.trendSelection());
+    return CommissioningReport(facts, m_links.readings, m_readBacks);
+}
+
+QByteArray ReportController::pdf() const
+{
+    return ReportPdf(content(), AppTitle() + QLatin1Char(' ') + m_links.toolVersion,
+                     [this](QPainter& painter, const QRectF& target) { drawChart(painter, target); });
+}
+
+void ReportController::drawChart(QPainter& painter, const QRectF& target) const
+{
+    QGraphicsScene scene;
+    auto* chart = new QChart; // the scene's
+    scene.addItem(chart);
+    TrendChart trend(m_links.history, chart);
+    const QFont font = ReportFont(8);
+    chart->legend()->setFont(font);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsFont(font);
+        axis->setTitleFont(font);
+    }
+    trend.setSelection(m_links.trendSelection());
+    chart->resize(kChartSize);
+    trend.refresh();
+    scene.render(&painter, target, QRectF(QPointF(0, 0), kChartSize));
+}
+
+void ReportController::makeReport()
+{
+    const QString path = m_links.files.ask(QStringLiteral("保存调试报告"), ReportFileName(m_links.clock()),
+                                           QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    if (m_links.files.write(path, pdf()))
+        m_links.files.dialogs().message(
+            QStringLiteral("调试报告已保存到“%1”。").arg(QDir::toNativeSeparators(path)), SystemNoticeTitle());
+}
+
+} // namespace kx
