@@ -3,7 +3,10 @@
 #include "core/acquisition/temperaturedecode.h"
 #include "core/config/addressreply.h"
 #include "core/protocol/crc16.h"
+#include "core/protocol/frames.h"
+#include "core/protocol/replycheck.h"
 #include "core/serials/observationtext.h"
+#include "core/serials/serialcheck.h"
 #include "core/serials/serialnumberlistings.h"
 #include "core/serials/serialwrite.h"
 #include "fuzzinput.h"
@@ -36,6 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)NextReadPosition(box1.size() - 3.5, maxLength);
     (void)StepNext(box1, maxLength, first - 100);
     (void)StepAutoImport(box2, maxLength, first - 100);
+
+    // The reply check: a reply that passes has the length its request expects.
+    for (RequestKind kind : {RequestKind::Temperature, RequestKind::Search, RequestKind::ReadBack,
+                             RequestKind::ManualRead, RequestKind::WriteSerial, RequestKind::ReadAddress}) {
+        const ExpectedReply expected = ExpectedReplyFor(kind, TemperatureReadFrame({first, 3, 1, 0, quint8(maxLength)}),
+                                                        2 * maxLength + 5);
+        const ReplyVerdict verdict = CheckReply(expected, reply);
+        if (verdict.ok() && reply.size() != expected.length)
+            std::abort();
+        (void)ExceptionName(verdict.exceptionCode);
+    }
+    const QList<SerialCheck> checks = CheckSerials({box1, box2, box3});
+    if (checks.size() != 3)
+        std::abort();
+    for (const SerialCheck& check : checks)
+        (void)DuplicateText(check.sameAs);
 
     // The hex lines: three characters a byte, two hex digits each.
     const QString request = RequestLine(reply);
