@@ -74,7 +74,8 @@ void TestReportSim::reportOfAFixedSession()
     ToolFixture& tool = line.tool;
     tool.click("cmdOnceDo1");
     tool.click("cmdOnceDo1");
-    QCOMPARE(line.sim.replies().size(), 6);
+    // The simulator logs what it sent as it goes: its log may lag the tool.
+    QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 6, kTimeoutMs);
 
     QSignalSpy readBacks(tool.window().serialNumbers(), &SerialNumberController::serialsReadBack);
     tool.setText("TXTsensorID", "4");

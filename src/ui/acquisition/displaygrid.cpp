@@ -26,12 +26,13 @@ DisplayGrid::DisplayGrid(QWidget* frame3)
         QGroupBox* frame = MakeFrame(frame3, ArrayName(QStringLiteral("FrameShow"), k),
                                      QStringLiteral("温度组%1").arg(group),
                                      k * 1537.5, kGroupDesignedTop, 1437.5, kGroupDesignedHeight);
-        frame->setStyle(m_style); // the boxes and labels made in it inherit it
+        frame->setStyle(m_style); // and every box of the group (a style is not inherited)
         m_frames.append(frame);
         QLineEdit* box = MakeTextBox(frame, ArrayName(BoxArray(group), 0), QStringLiteral("0"),
                                      kBoxZeroLeft, BoxZeroTop(group), kBoxWidth, kBoxHeight,
                                      Align::Left);
         SetTextColor(box, Qt::black);
+        box->setStyle(m_style);
         m_boxes[k].append(box);
         m_labels[k].append(MakeLabel(frame, ArrayName(LabelArray(group), 0), QStringLiteral("1#"),
                                      kLabelZeroLeft, kLabelZeroTop, LabelWidth(group), kLabelHeight));
@@ -73,6 +74,7 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
             if (first->testAttribute(Qt::WA_SetFont))
                 box->setFont(first->font());
             box->setPalette(first->palette());
+            box->setStyle(m_style);
             box->show();
             m_boxes[g - 1].append(box);
         }

@@ -1,6 +1,7 @@
 #include "ui/acquisition/gridstyle.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -48,6 +49,13 @@ QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
 
 } // namespace
 
+void GridStyle::polish(QWidget* widget)
+{
+    FrameStyle::polish(widget);
+    if (qobject_cast<QLineEdit*>(widget))
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void GridStyle::setCaching(bool on)
 {
     m_caching = on;
@@ -60,8 +68,11 @@ void GridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     const QByteArray key = (element == PE_PanelLineEdit && frame && m_caching) ? PanelKey(*frame, *painter)
                                                                               : QByteArray();
-    if (key.isEmpty())
-        return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (key.isEmpty()) {
+        if (element == PE_PanelLineEdit && frame)
+            painter->fillRect(frame->rect, frame->palette.window());
+        return FrameStyle::drawPrimitive(element, option, painter, widget);
+    }
 
     auto panel = m_panels.constFind(key);
     if (panel == m_panels.cend()) {
@@ -70,11 +81,11 @@ void GridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         const qreal ratio = painter->device()->devicePixelRatio();
         QImage image(frame->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        image.fill(frame->palette.color(QPalette::Window));
         QStyleOptionFrame atOrigin(*frame);
         atOrigin.rect.moveTopLeft(QPoint(0, 0));
         QPainter imagePainter(&image);
-        QProxyStyle::drawPrimitive(element, &atOrigin, &imagePainter, widget);
+        FrameStyle::drawPrimitive(element, &atOrigin, &imagePainter, widget);
         imagePainter.end();
         panel = m_panels.insert(key, QPixmap::fromImage(std::move(image)));
     }

@@ -1,5 +1,7 @@
 #include "ui/shell/controls.h"
 
+#include "ui/shell/framestyle.h"
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -47,6 +49,7 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& captio
 {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(name);
+    frame->setStyle(FrameStyle::shared());
     PlaceTwips(frame, left, top, width, height);
     return frame;
 }

@@ -43,10 +43,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     // the status frame at its foot stands whole whatever frame the window
     // manager draws around it.
     setFixedSize(TwipsToPixels(15765), TwipsToPixels(11115));
-    // Frames draw their caption on the border line, as the designed frames do.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 7px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+    // Frames draw their caption on the border line, as the designed frames
+    // do: their style (FrameStyle, given by MakeFrame) does it.
 
     if (!options.port)
         m_ownPort = std::make_unique<SerialCommPort>(m_settingsFolder);

@@ -5,6 +5,8 @@
 #include "memorycommport.h"
 #include "toolfixture.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -30,6 +32,29 @@ int LargestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// The window shown with the page of the grid in front.
+bool ShowGrid(MainWindow& window)
+{
+    window.tabs()->setCurrentIndex(0);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestDisplayGrid : public QObject {
@@ -40,6 +65,7 @@ private slots:
     void decodedValueIsBlack_data();
     void decodedValueIsBlack();
     void textColourLeavesTheOtherColours();
+    void changedBoxesRepaintAlone();
 };
 
 void TestDisplayGrid::keptPanelsLookAsDrawnAfresh_data()
@@ -56,9 +82,7 @@ void TestDisplayGrid::keptPanelsLookAsDrawnAfresh()
     ToolFixture tool(modSet);
     MemoryCommPort port;
     MainWindow& window = tool.start(&port);
-    window.tabs()->setCurrentIndex(0);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ShowGrid(window));
     DisplayGrid& grid = *tool.grid();
     // Red blanks, black values and the designed "0" side by side.
     grid.blank(1);
@@ -148,3 +172,30 @@ void TestDisplayGrid::textColourLeavesTheOtherColours()
 
 QTEST_MAIN(TestDisplayGrid)
 #include "test_displaygrid.moc"
+
+// With 160 sensors the boxes of a group cover its labels; a pass that blanks
+// and fills the boxes repaints the boxes only, never the labels or the frame
+// beneath them.
+void TestDisplayGrid::changedBoxesRepaintAlone()
+{
+    ToolFixture tool("1,10,160,1");
+    MemoryCommPort port;
+    QVERIFY(ShowGrid(tool.start(&port)));
+    DisplayGrid& grid = *tool.grid();
+    PaintCounter boxes, beneath;
+    beneath.watch(grid.groupFrame(1));
+    for (int k = 0; k < grid.sensors(); ++k) {
+        boxes.watch(grid.box(1, k));
+        beneath.watch(grid.label(1, k));
+    }
+    // (A box wholly covered by the boxes above it is not painted at all.)
+    grid.blank(1);
+    QTRY_VERIFY(boxes.paints > 0);
+    const int blanked = boxes.paints;
+    for (int k = 0; k < grid.sensors(); ++k)
+        grid.setValue(1, k, QStringLiteral("20.%1").arg(k % 100, 2, 10, QLatin1Char('0')));
+    QTRY_VERIFY(boxes.paints > blanked);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.paints, 2 * blanked);
+    QCOMPARE(beneath.paints, 0);
+}
