@@ -102,7 +102,8 @@ void MainWindow::createControllers()
     m_fileDialog = std::make_unique<SerialFileDialog>(*m_dialogs, m_settingsFolder);
     m_moduleList = std::make_unique<ModuleList>();
     m_acquisition = std::make_unique<AcquisitionController>(
-        AcquisitionLinks{*m_port, *m_transaction, *m_status, *m_dialogs, m_portFlag, m_module}, m_acquisitionUi);
+        AcquisitionLinks{*m_port, *m_transaction, *m_status, *m_dialogs, m_portFlag, m_module, *m_moduleList},
+        m_acquisitionUi);
     m_preamble = std::make_unique<RequestPreamble>(*m_acquisition, *m_transaction, *m_status, *m_dialogs);
     m_portController = std::make_unique<PortController>(
         PortLinks{*m_port, *m_dialogs, *m_status, m_comm, m_portFlag, m_settingsFolder}, m_settingsUi);
@@ -135,7 +136,8 @@ void MainWindow::StartUp()
     m_grid->BuildDisplayGrid(m_module.ChannelCount, m_module.SensorsPerChannel);
     m_dataViews = std::make_unique<DataViews>(DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder,
                                                             this, m_comm, m_module, *m_serialNumbers,
-                                                            QCoreApplication::applicationVersion()},
+                                                            QCoreApplication::applicationVersion(),
+                                                            *m_moduleList},
                                               m_tabs->page(0));
     m_portController->StartUp();
 }
