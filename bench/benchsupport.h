@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the benchmark programs.
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <sys/resource.h>

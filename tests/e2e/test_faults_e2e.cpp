@@ -121,13 +121,13 @@ void TestFaultsEndToEnd::passNamesEveryFault()
     const LinkStatsModel& stats = line.monitor().stats();
     QCOMPARE(stats.rowCount(), 7);
     for (int ch = 1; ch <= 7; ++ch)
-        QCOMPARE(stats.counters(ch).requests, 1);
+        QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, ch)).requests, 1);
     for (int ch : {1, 6, 7})
-        QCOMPARE(stats.counters(ch).ok, 1);
-    QCOMPARE(stats.counters(2).crcErrors, 1);
-    QCOMPARE(stats.counters(3).otherErrors, 1);
-    QCOMPARE(stats.counters(4).timeouts, 1);
-    QCOMPARE(stats.counters(5).otherErrors, 1);
+        QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, ch)).ok, 1);
+    QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, 2)).crcErrors, 1);
+    QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, 3)).otherErrors, 1);
+    QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, 4)).timeouts, 1);
+    QCOMPARE(stats.counters(LinkStatsModel::ChannelKey(1, 5)).otherErrors, 1);
 }
 
 void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()

@@ -50,12 +50,15 @@ enum class SensorState { Normal, NotWired, NotRecognised };
 SensorState RegisterState(quint16 raw);
 
 // One decoded temperature reply: the module it came from, the channel (the
-// temperature group it is shown in), its registers and when it was decoded.
+// temperature group it is shown in), its registers and when it was decoded;
+// and whether the grid shows it (a reply of another module, read in a round
+// of every module, is not shown there).
 struct ChannelReading {
     int address = 0;
     int channel = 0;
     QVector<quint16> registers;
     QDateTime time;
+    bool inGrid = true;
 };
 
 } // namespace kx

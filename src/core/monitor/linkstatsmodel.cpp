@@ -22,7 +22,9 @@ int LinkStatsModel::columnCount(const QModelIndex& parent) const
 int LinkStatsModel::KeyOf(const LinkRecord& record)
 {
     if (record.kind == RequestKind::Temperature && record.request.size() > 2)
-        return quint8(record.request.at(2));
+        return ChannelKey(quint8(record.request.at(0)), quint8(record.request.at(2)));
+    if (record.kind == RequestKind::Probe)
+        return kBusScan;
     return kOtherRequests;
 }
 
@@ -30,7 +32,9 @@ QString LinkStatsModel::RowName(int key)
 {
     if (key == kOtherRequests)
         return QStringLiteral("其他请求");
-    return QStringLiteral("通道 %1").arg(key);
+    if (key == kBusScan)
+        return QStringLiteral("总线扫描");
+    return QStringLiteral("设备%1 通道 %2").arg(key >> 8).arg(key & 0xFF);
 }
 
 void LinkStatsModel::add(const LinkRecord& record)

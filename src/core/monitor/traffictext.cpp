@@ -39,6 +39,8 @@ QString FrameDescription(RequestKind kind, const QByteArray& request)
         return QStringLiteral("写序列号 通道%1 %2#").arg(ByteAt(request, 3)).arg(ByteAt(request, 4));
     case RequestKind::ReadAddress:
         return QStringLiteral("读地址");
+    case RequestKind::Probe:
+        return QStringLiteral("扫描 设备%1").arg(ByteAt(request, 0));
     case RequestKind::Other:
         break;
     }

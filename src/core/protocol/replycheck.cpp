@@ -36,7 +36,7 @@ ExpectedReply ExpectedReplyFor(RequestKind kind, const QByteArray& frame, int le
         expected.anyAddress = expected.address == kWildcardAddress;
         expected.function = ByteAt(frame, 1);
     }
-    if (kind == RequestKind::Temperature && frame.size() >= 6)
+    if ((kind == RequestKind::Temperature || kind == RequestKind::Probe) && frame.size() >= 6)
         expected.byteCount = (2 * ByteAt(frame, 5)) & 0xFF;
     return expected;
 }

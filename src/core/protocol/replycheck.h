@@ -17,6 +17,7 @@ enum class RequestKind {
     ManualRead,  // manual read-in of the one wired sensor
     WriteSerial, // write one serial number
     ReadAddress, // read the device address through the wildcard address
+    Probe,       // bus scan: a temperature read of one register, to see whether a module answers
 };
 
 // The wildcard address: every module answers a request sent to it, each
@@ -36,8 +37,9 @@ struct ExpectedReply {
 // The reply `frame` expects when it is sent as a request of `kind` whose
 // reply is `length` bytes long (the designed lengths: RegisterReplyLength,
 // SearchReplyLength, ... of frames.h). Address and function code are those
-// of the frame; a temperature read also states its byte count, twice its
-// register count, of which a reply can carry only the low 8 bits.
+// of the frame; a temperature read (and a probe, which is one) also states
+// its byte count, twice its register count, of which a reply can carry only
+// the low 8 bits.
 ExpectedReply ExpectedReplyFor(RequestKind kind, const QByteArray& frame, int length);
 
 enum class ReplyStatus {

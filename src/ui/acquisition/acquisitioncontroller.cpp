@@ -7,6 +7,7 @@
 #include "core/protocol/linetiming.h"
 #include "link/commport.h"
 #include "link/eventwait.h"
+#include "core/settings/modulelist.h"
 #include "core/settings/settingsfile.h"
 #include "link/transaction.h"
 #include "ui/acquisition/displaygrid.h"
@@ -261,27 +262,79 @@ void AcquisitionController::runPass(bool cycleTick)
         return;
     BusyScope busy(m_passes);
     emit passStarted();
+    const QList<int> round = m_allModules ? m_links.modules.addresses() : QList<int>();
+    QList<std::optional<quint8>> modules;
+    for (int address : round)
+        modules.append(quint8(address));
+    if (modules.isEmpty())
+        modules.append(std::nullopt); // the designed pass
     bool complete = true;
-    for (int ch = 1; ch <= m_links.module.ChannelCount && complete; ++ch) {
+    for (const std::optional<quint8>& module : modules) {
+        if (module)
+            emit modulePassStarted(*module);
+        bool answered = false;
+        QString refusal;
+        const PassEnd end = passOfModule(module, &answered, &refusal);
+        if (module)
+            emit modulePassFinished(*module, end == PassEnd::Complete, answered);
+        if (end == PassEnd::Refused) {
+            emit passFinished(false);
+            return refuse(cycleTick ? m_timer7 : nullptr, refusal);
+        }
+        if (end == PassEnd::Closing) {
+            complete = false;
+            break;
+        }
+    }
+    // As after the designed pass, whichever module was passed over last.
+    if (complete)
+        m_ui.txtChannel->setText(QString::number(m_links.module.ChannelCount));
+    emit passFinished(complete);
+}
+
+AcquisitionController::PassEnd AcquisitionController::passOfModule(std::optional<quint8> module, bool* answered,
+                                                                   QString* refusal)
+{
+    for (int ch = 1; ch <= m_links.module.ChannelCount; ++ch) {
         // The inputs are read afresh for every channel, so edits take effect
         // from the next channel on.
         const Result<TemperatureRequest> request = readRequest(Rounding::HalfEven, false);
         if (!request) {
-            emit passFinished(false);
-            return refuse(cycleTick ? m_timer7 : nullptr, request.refusal());
+            *refusal = request.refusal();
+            return PassEnd::Refused;
         }
         Req = *request;
+        // The grid shows the module txtStationID names.
+        const bool inGrid = !module || *module == request->address;
+        Req.address = module.value_or(request->address);
         Req.channel = quint8(ch);
         m_ui.txtChannel->setText(QString::number(ch));
         m_links.transaction.RequestHexText.clear();
-        blank(ch);
+        if (inGrid)
+            blank(ch);
+        if (module)
+            emit moduleChannelAsked(*module, ch);
         m_links.status.showLight(Light::Yellow);
-        complete = readChannel(quint8(ch));
+        switch (readChannel(quint8(ch), inGrid)) {
+        case ChannelRead::Closing:
+            return PassEnd::Closing;
+        case ChannelRead::Answered:
+            *answered = true;
+            break;
+        case ChannelRead::NoReply:
+            // Nothing at this address answers: the round goes on without it.
+            if (module && !*answered)
+                return PassEnd::PassedOver;
+            break;
+        case ChannelRead::Failed:
+        case ChannelRead::NotSent:
+            break;
+        }
     }
-    emit passFinished(complete);
+    return PassEnd::Complete;
 }
 
-bool AcquisitionController::readChannel(quint8 channel)
+AcquisitionController::ChannelRead AcquisitionController::readChannel(quint8 channel, bool inGrid)
 {
     Transaction& transaction = m_links.transaction;
     TemperatureRequest request = Req;
@@ -294,25 +347,42 @@ bool AcquisitionController::readChannel(quint8 channel)
     const quint64 serial = transaction.transmit(
         {frame, RequestKind::Temperature, expected, kPassChannelWaitMs, Transaction::Delivery::Caller});
     if (EventWait::aborted())
-        return false;
+        return ChannelRead::Closing;
     // Another request went out while the line fell quiet: this channel is
     // not read, the pass goes on.
     if (serial == 0 && !transaction.lastTransmitRefused())
-        return true;
+        return ChannelRead::NotSent;
     m_links.status.showWaiting();
     transaction.RequestHexText = RequestLine(frame);
     m_links.status.setCommandText(transaction.RequestHexText);
     if (serial == 0)
-        return true;
+        return ChannelRead::NotSent;
 
     // Only a reply that passed the check is decoded; the group of a channel
     // whose reply failed or did not come stays blank.
     const std::optional<LinkRecord> reply = transaction.awaitReply(serial);
     if (EventWait::aborted())
-        return false;
-    if (reply && reply->verdict.ok())
-        DoData(reply->bytes, channel, m_links.module.SensorsPerChannel);
-    return true;
+        return ChannelRead::Closing;
+    if (!reply)
+        return ChannelRead::NotSent;
+    if (reply->verdict.status == ReplyStatus::Timeout)
+        return ChannelRead::NoReply;
+    if (reply->verdict.ok()) {
+        if (inGrid)
+            DoData(reply->bytes, channel, m_links.module.SensorsPerChannel);
+        else
+            decodeOtherModule(reply->bytes, channel);
+        return ChannelRead::Answered;
+    }
+    return reply->verdict.status == ReplyStatus::Exception ? ChannelRead::Answered : ChannelRead::Failed;
+}
+
+void AcquisitionController::decodeOtherModule(const QByteArray& reply, int channel)
+{
+    m_links.status.setStateText(ReplyLine(reply));
+    emit readingDecoded(ChannelReading{Req.address, channel,
+                                       TemperatureRegisters(reply, m_links.module.SensorsPerChannel),
+                                       QDateTime::currentDateTime(), false});
 }
 
 } // namespace kx

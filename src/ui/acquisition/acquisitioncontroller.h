@@ -8,12 +8,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QTimer;
 
 namespace kx {
 
 struct ModuleSettings;
+class ModuleList;
 
 class CommPort;
 class Dialogs;
@@ -29,12 +31,21 @@ struct AcquisitionLinks {
     Dialogs& dialogs;
     const PortFlag& portFlag;
     const ModuleSettings& module; // ChannelCount: channels of a pass; SensorsPerChannel: values per group
+    const ModuleList& modules;    // the modules a round of every module reads
 };
 
 // The temperature readers: the single-channel read and its cycle (Timer2),
 // the all-channel pass and its cycle (Timer7), and the decoder DoData that
 // both feed. Starting either cycle stops the other; every pass stops the
 // single-channel cycle.
+//
+// With every module chosen (setAllModules) and a module list, a pass is a
+// round: the designed pass on the address of each listed module in turn.
+// The grid shows only the module whose address txtStationID holds, as
+// designed; every module's replies are decoded into readings. A module that
+// has answered nothing in its pass and leaves a request without any reply
+// is passed over for the rest of the round, so it holds the others up by
+// one deadline.
 class AcquisitionController : public QObject, public TemperatureCycles {
     Q_OBJECT
 public:
@@ -59,6 +70,10 @@ public:
     // group Sno (1 to 10), at most MaxLength of them.
     void DoData(const QByteArray& inx, int Sno, int MaxLength);
 
+    // Every listed module in each pass ("全部模块"), or the designed pass.
+    void setAllModules(bool on) { m_allModules = on; }
+    bool allModules() const { return m_allModules; }
+
     void stopCycles() override;
     void paintFirstGroupRed() override;
 
@@ -76,9 +91,15 @@ signals:
     void groupBlanked(int group);
     // DoData wrote a reply's values into a group (1 to 10).
     void readingDecoded(const kx::ChannelReading& reading);
-    // A pass began, and ended: `complete` when every channel was asked.
+    // A pass (or a round) began, and ended: `complete` when every channel was asked.
     void passStarted();
     void passFinished(bool complete);
+    // In a round: a module's pass began, a channel of it is asked, and its
+    // pass ended (`complete`: every channel was asked; `answered`: a reply
+    // passed the check).
+    void modulePassStarted(int address);
+    void moduleChannelAsked(int address, int channel);
+    void modulePassFinished(int address, bool complete, bool answered);
 
 private:
     // The request from the inputs (txtChannel only when asked; otherwise
@@ -93,11 +114,22 @@ private:
     // message.
     void refuse(QTimer* cycle, const QString& message);
 
-    // One pass over all channels; a cycle tick stops its cycle when a box
-    // refuses the pass.
+    // How a pass of one module ended.
+    enum class PassEnd { Complete, PassedOver, Refused, Closing };
+    // How a channel's read ended.
+    enum class ChannelRead { Answered, Failed, NoReply, NotSent, Closing };
+
+    // One pass over all channels, or a round of every listed module; a cycle
+    // tick stops its cycle when a box refuses the pass.
     void runPass(bool cycleTick);
-    // One channel of the pass; false when the program is closing.
-    bool readChannel(quint8 channel);
+    // The pass of one module: the round's module at `module`, or without one
+    // the module txtStationID names. A refusal leaves its text in `refusal`.
+    PassEnd passOfModule(std::optional<quint8> module, bool* answered, QString* refusal);
+    // One channel of the pass, of the module in Req; its reply goes into the
+    // grid when `inGrid`.
+    ChannelRead readChannel(quint8 channel, bool inGrid);
+    // A reply of a module the grid does not show: txtState and the readings.
+    void decodeOtherModule(const QByteArray& reply, int channel);
 
     void decodeSingleReply(const QByteArray& reply);
     // Blanks a group for a read and says so.
@@ -109,6 +141,7 @@ private:
     QTimer* m_timer7;
     int m_singleReads = 0; // single-channel reads waiting for their reply
     int m_passes = 0;      // passes under way
+    bool m_allModules = false;
 };
 
 } // namespace kx

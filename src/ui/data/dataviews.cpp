@@ -1,5 +1,6 @@
 #include "ui/data/dataviews.h"
 
+#include "core/acquisition/modulereadings.h"
 #include "core/acquisition/readings.h"
 #include "core/acquisition/trendhistory.h"
 #include "core/settings/settingsfile.h"
@@ -44,6 +45,7 @@ DataViews::DataViews(const DataViewLinks& links, QWidget* dataPage)
     : m_links(links)
     , m_lastAddress(links.module.DefaultAddress)
     , m_readings(std::make_unique<Readings>(links.grid.sensors()))
+    , m_modules(std::make_unique<ModuleReadings>(links.grid.sensors()))
     , m_history(std::make_unique<TrendHistory>(links.grid.sensors()))
     , m_exports(std::make_unique<ExportFiles>(links.dialogs, links.settingsFolder))
 {
@@ -89,10 +91,15 @@ void DataViews::placeButtons(QWidget* dataPage)
 }
 
 // The stores hear what the readers do: a blanked group, each reply decoded
-// and the start and end of each pass.
+// and the start and end of each pass, and in a round of every module the
+// same of each module.
 void DataViews::follow(AcquisitionController& acquisition)
 {
     Readings* readings = m_readings.get();
+    ModuleReadings* modules = m_modules.get();
+    connect(&acquisition, &AcquisitionController::moduleChannelAsked, modules, &ModuleReadings::blank);
+    connect(&acquisition, &AcquisitionController::modulePassStarted, modules, &ModuleReadings::passStarted);
+    connect(&acquisition, &AcquisitionController::modulePassFinished, modules, &ModuleReadings::passFinished);
     connect(&acquisition, &AcquisitionController::groupBlanked, this, [this](int group) {
         m_readings->blank(group);
         m_history->blank(group);
@@ -112,30 +119,37 @@ QDateTime DataViews::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
+// Every reply is recorded and kept by its module; the grid's readings, its
+// trend and the report follow only what the grid shows.
 void DataViews::decoded(const ChannelReading& reading)
 {
-    m_lastAddress = reading.address;
-    if (!m_clock) {
-        m_readings->record(reading);
-        m_recording->record(reading);
-        m_history->record(reading);
-        return;
-    }
     ChannelReading stamped = reading;
-    stamped.time = m_clock();
-    m_readings->record(stamped);
+    if (m_clock)
+        stamped.time = m_clock();
     m_recording->record(stamped);
+    m_modules->record(stamped);
+    if (!stamped.inGrid)
+        return;
+    m_lastAddress = stamped.address;
+    m_readings->record(stamped);
     m_history->record(stamped);
 }
 
 DataWindow& DataViews::dataWindow()
 {
     if (!m_dataWindow) {
-        m_dataWindow = std::make_unique<DataWindow>(*m_readings, m_links.grid.channelCount(), m_links.window);
+        m_dataWindow = std::make_unique<DataWindow>(DataWindowSources{*m_readings, *m_modules, m_links.modules},
+                                                    m_links.grid.channelCount(), m_links.window);
         auto* button = new QPushButton(QStringLiteral("趋势图"), m_dataWindow.get());
         button->setObjectName(QStringLiteral("cmdDataTrend"));
         m_dataWindow->topBar()->addWidget(button);
         connect(button, &QPushButton::clicked, this, &DataViews::openTrendOfDataWindow);
+        // The trend follows the grid's module: its cells are not those of
+        // another module.
+        connect(m_dataWindow.get(), &DataWindow::allModulesToggled, this, [this, button](bool on) {
+            m_links.acquisition.setAllModules(on);
+            button->setEnabled(!on);
+        });
     }
     return *m_dataWindow;
 }

@@ -20,6 +20,8 @@ class Dialogs;
 class DisplayGrid;
 class ExportFiles;
 class GridWatcher;
+class ModuleList;
+class ModuleReadings;
 class Readings;
 class RecordingController;
 class ReportController;
@@ -42,9 +44,11 @@ struct DataViewLinks {
     const ModuleSettings& module;
     const SerialNumberController& serialNumbers;
     QString toolVersion;
+    const ModuleList& modules; // the modules of a round of every module
 };
 
-// The readable side of the temperatures: the store of the latest readings,
+// The readable side of the temperatures: the stores of the latest readings
+// (those the grid shows, and those of every module),
 // the grid's tool tips, the data window frmData (opened by cmdDataTable
 // "数据表" or a double-click on a group), the record file (chkRecord
 // "记录数据"), the history of every read and its trend window frmTrend
@@ -58,7 +62,10 @@ public:
     DataViews(const DataViewLinks& links, QWidget* dataPage);
     ~DataViews() override;
 
+    // The readings the grid shows.
     const Readings& readings() const { return *m_readings; }
+    // The readings of every module, by address.
+    const ModuleReadings& moduleReadings() const { return *m_modules; }
     // frmData, made when it is first opened.
     DataWindow& dataWindow();
     void openDataWindow(int channel = 0, int k = -1);
@@ -94,6 +101,7 @@ private:
     QPushButton* m_cmdReport;
     int m_lastAddress; // of the last reply decoded
     std::unique_ptr<Readings> m_readings;
+    std::unique_ptr<ModuleReadings> m_modules;
     std::unique_ptr<TrendHistory> m_history;
     std::unique_ptr<ExportFiles> m_exports;
     std::unique_ptr<RecordingController> m_recording;

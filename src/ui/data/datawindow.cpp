@@ -1,10 +1,15 @@
 #include "ui/data/datawindow.h"
 
+#include "core/acquisition/modulereadings.h"
 #include "core/acquisition/readings.h"
+#include "core/settings/modulelist.h"
 #include "ui/data/copytableview.h"
+#include "ui/data/modulesummarymodel.h"
 #include "ui/data/readingmodels.h"
 #include "ui/shell/controls.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,12 +40,14 @@ void SetUpTable(CopyTableView* table, const QString& name)
 }
 } // namespace
 
-DataWindow::DataWindow(const Readings& readings, int shownChannels, QWidget* owner)
+DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWidget* owner)
     : QWidget(owner, Qt::Window)
-    , m_dataModel(new SensorTableModel(readings, shownChannels, this))
-    , m_summaryModel(new ChannelSummaryModel(readings, shownChannels, this))
+    , m_sources(sources)
+    , m_channels(shownChannels)
     , m_data(new CopyTableView(this))
     , m_summary(new CopyTableView(this))
+    , m_allModules(new QCheckBox(QStringLiteral("全部模块"), this))
+    , m_module(new QComboBox(this))
     , m_topBar(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("frmData"));
@@ -48,19 +55,33 @@ DataWindow::DataWindow(const Readings& readings, int shownChannels, QWidget* own
     resize(TwipsToPixels(15000), TwipsToPixels(10500));
 
     SetUpTable(m_data, QStringLiteral("tblData"));
-    m_data->setModel(m_dataModel);
     m_data->horizontalHeader()->setDefaultSectionSize(m_data->fontMetrics().horizontalAdvance(QStringLiteral("-255.35")) + 24);
-
     SetUpTable(m_summary, QStringLiteral("tblSummary"));
-    m_summary->setModel(m_summaryModel);
     m_summary->verticalHeader()->hide();
     m_summary->horizontalHeader()->setStretchLastSection(true);
-    m_summary->resizeColumnsToContents();
+    showModels();
 
+    m_allModules->setObjectName(QStringLiteral("chkAllModules"));
+    m_module->setObjectName(QStringLiteral("cboModule"));
+    m_module->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fillModules();
+    m_topBar->addWidget(m_allModules);
+    m_topBar->addWidget(m_module);
+    m_topBar->addSpacing(12);
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未接线"), NotWiredBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未识别"), NotRecognisedBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("灰色：上次完整读取未刷新的值"), QColor(), StaleText()));
     m_topBar->addStretch(1);
+    connect(m_allModules, &QCheckBox::toggled, this, [this](bool on) {
+        fillModules();
+        showModels();
+        emit allModulesToggled(on);
+    });
+    connect(m_module, &QComboBox::currentIndexChanged, this, &DataWindow::showModels);
+    connect(&sources.list, &ModuleList::changed, this, [this] {
+        fillModules();
+        showModels();
+    });
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_data);
@@ -68,7 +89,7 @@ DataWindow::DataWindow(const Readings& readings, int shownChannels, QWidget* own
     splitter->setChildrenCollapsible(false);
     // The summary shows every channel; the sensors take the rest.
     const int summaryHeight = m_summary->horizontalHeader()->sizeHint().height()
-                              + m_summary->verticalHeader()->defaultSectionSize() * m_summaryModel->rowCount()
+                              + m_summary->verticalHeader()->defaultSectionSize() * m_summary->model()->rowCount()
                               + 2 * m_summary->frameWidth() + m_summary->horizontalScrollBar()->sizeHint().height();
     splitter->setSizes({height() - summaryHeight, summaryHeight});
     splitter->setStretchFactor(0, 1);
@@ -79,21 +100,66 @@ DataWindow::DataWindow(const Readings& readings, int shownChannels, QWidget* own
     layout->addWidget(splitter, 1);
 }
 
+int DataWindow::shownModule() const
+{
+    if (!m_allModules->isChecked() || m_module->currentIndex() < 0)
+        return 0;
+    return m_module->currentData().toInt();
+}
+
+void DataWindow::fillModules()
+{
+    const int shown = m_module->currentData().toInt();
+    const QSignalBlocker quiet(m_module);
+    m_module->clear();
+    for (int address : m_sources.list.addresses())
+        m_module->addItem(QStringLiteral("设备地址 %1").arg(address), address);
+    const int again = m_module->findData(shown);
+    m_module->setCurrentIndex(again >= 0 ? again : 0);
+    m_module->setEnabled(m_allModules->isChecked() && m_module->count() > 0);
+}
+
+void DataWindow::setModel(CopyTableView* table, QAbstractItemModel* model)
+{
+    QAbstractItemModel* old = table->model();
+    QItemSelectionModel* oldSelection = table->selectionModel();
+    table->setModel(model);
+    delete oldSelection;
+    delete old;
+}
+
+void DataWindow::showModels()
+{
+    const int module = shownModule();
+    const Readings& readings = module == 0 ? m_sources.grid : m_sources.modules.of(module);
+    setModel(m_data, new SensorTableModel(readings, m_channels, this));
+    const bool everyModule = m_allModules->isChecked() && !m_sources.list.addresses().isEmpty();
+    if (everyModule && !qobject_cast<ModuleSummaryModel*>(m_summary->model()))
+        setModel(m_summary, new ModuleSummaryModel(m_sources.modules, m_sources.list, m_channels, this));
+    else if (!everyModule && !qobject_cast<ChannelSummaryModel*>(m_summary->model()))
+        setModel(m_summary, new ChannelSummaryModel(m_sources.grid, m_channels, this));
+    else
+        return;
+    m_summary->resizeColumnsToContents();
+}
+
 void DataWindow::showChannel(int channel, int k)
 {
     show();
     raise();
     activateWindow();
     const int column = channel - 1;
-    if (column < 0 || column >= m_dataModel->columnCount())
+    QAbstractItemModel* model = m_data->model();
+    if (column < 0 || column >= model->columnCount())
         return;
-    const QModelIndex at = m_dataModel->index(k >= 0 ? k : 0, column);
+    const QModelIndex at = model->index(k >= 0 ? k : 0, column);
     if (k >= 0)
         m_data->setCurrentIndex(at);
     else
         m_data->selectColumn(column);
     m_data->scrollTo(at);
-    m_summary->selectRow(column);
+    if (shownModule() == 0)
+        m_summary->selectRow(column);
 }
 
 } // namespace kx

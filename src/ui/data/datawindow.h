@@ -1,37 +1,67 @@
 #pragma once
 #include <QWidget>
 
+class QAbstractItemModel;
+class QCheckBox;
+class QComboBox;
 class QHBoxLayout;
 
 namespace kx {
 
-class ChannelSummaryModel;
 class CopyTableView;
+class ModuleList;
+class ModuleReadings;
 class Readings;
-class SensorTableModel;
+
+// What frmData shows: the readings the grid shows, and those of every module.
+struct DataWindowSources {
+    const Readings& grid;
+    const ModuleReadings& modules;
+    const ModuleList& list; // the modules of a round of every module
+};
 
 // frmData: the readings of the shown channels as a table (tblData: a
 // column per channel, a row per sensor) above their summary (tblSummary: a
 // row per channel). A separate window; it follows the readings live.
+//
+// chkAllModules "全部模块" makes each all-channel pass a round of every
+// listed module and shows them: tblData the module chosen in cboModule,
+// tblSummary every channel of every listed module. Unchecked, the window
+// shows the module of the grid, as the reads of the page "数据查询" leave it.
 class DataWindow : public QWidget {
     Q_OBJECT
 public:
-    DataWindow(const Readings& readings, int shownChannels, QWidget* owner);
+    DataWindow(const DataWindowSources& sources, int shownChannels, QWidget* owner);
 
     CopyTableView* tblData() const { return m_data; }
     CopyTableView* tblSummary() const { return m_summary; }
-    // The strip above the tables: the colour legend, and room for more.
+    QCheckBox* chkAllModules() const { return m_allModules; }
+    QComboBox* cboModule() const { return m_module; }
+    // The strip above the tables: the mode, the colour legend, and room for more.
     QHBoxLayout* topBar() const { return m_topBar; }
+
+    // The module tblData shows in the mode "全部模块" (0: the grid's).
+    int shownModule() const;
 
     // Shows the window in front with the channel's column (and the sensor's
     // cell, for a sensor index 0 and up) in view and selected.
     void showChannel(int channel, int k = -1);
 
+signals:
+    void allModulesToggled(bool on);
+
 private:
-    SensorTableModel* m_dataModel;
-    ChannelSummaryModel* m_summaryModel;
+    void fillModules();
+    void showModels();
+    // Puts a model into a table, and drops the one it showed before.
+    static void setModel(CopyTableView* table, QAbstractItemModel* model);
+
+    DataWindowSources m_sources;
+    int m_channels;
     CopyTableView* m_data;
     CopyTableView* m_summary;
+    QCheckBox* m_allModules;
+    QComboBox* m_module;
     QHBoxLayout* m_topBar;
 };
 

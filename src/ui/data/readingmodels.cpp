@@ -11,6 +11,21 @@ QColor NotWiredBackground() { return QColor(0xFF, 0xD5, 0x9E); }
 QColor NotRecognisedBackground() { return QColor(0xE2, 0xCC, 0xF5); }
 QColor StaleText() { return QColor(0x90, 0x90, 0x90); }
 
+QVariant SummaryBackground(const ChannelSummary& summary, int column)
+{
+    if (column == SummaryNotWired && summary.notWired > 0)
+        return NotWiredBackground();
+    if (column == SummaryNotRecognised && summary.notRecognised > 0)
+        return NotRecognisedBackground();
+    return {};
+}
+
+int SummaryAlignment(int column)
+{
+    return int((column == SummaryFaults || column == SummaryChannel ? Qt::AlignLeft : Qt::AlignRight)
+               | Qt::AlignVCenter);
+}
+
 namespace {
 QString ChannelName(int channel) { return QStringLiteral("通道%1").arg(channel); }
 
@@ -118,17 +133,8 @@ QVariant ChannelSummaryModel::data(const QModelIndex& index, int role) const
     const int channel = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole: return text(channel, index.column());
-    case Qt::BackgroundRole: {
-        const ChannelSummary s = m_readings.summary(channel);
-        if (index.column() == NotWired && s.notWired > 0)
-            return NotWiredBackground();
-        if (index.column() == NotRecognised && s.notRecognised > 0)
-            return NotRecognisedBackground();
-        return {};
-    }
-    case Qt::TextAlignmentRole:
-        return int((index.column() == Faults || index.column() == Channel ? Qt::AlignLeft : Qt::AlignRight)
-                   | Qt::AlignVCenter);
+    case Qt::BackgroundRole: return SummaryBackground(m_readings.summary(channel), index.column());
+    case Qt::TextAlignmentRole: return SummaryAlignment(index.column());
     default: return {};
     }
 }

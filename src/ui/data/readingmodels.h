@@ -15,6 +15,11 @@ QColor NotWiredBackground();
 QColor NotRecognisedBackground();
 QColor StaleText();
 
+// The look of a cell of a channel's summary (a SummaryColumn): the fault
+// colours behind the counts of faulty sensors, and its alignment.
+QVariant SummaryBackground(const ChannelSummary& summary, int column);
+int SummaryAlignment(int column);
+
 // A table over the readings of the shown channels that hears of their
 // changes: one dataChanged per channel that changed, one for a whole pass.
 class ReadingsModel : public QAbstractTableModel {

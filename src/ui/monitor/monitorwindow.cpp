@@ -2,6 +2,7 @@
 
 #include "core/common/atomicfile.h"
 #include "core/monitor/linkmonitor.h"
+#include "ui/shell/controls.h"
 #include "ui/shell/dialogs.h"
 
 #include <QDir>
@@ -23,14 +24,6 @@
 namespace kx {
 
 namespace {
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // Draws each cell's text from a cache of laid-out texts: a table that takes
 // new rows a few times a second repaints its rows each time, and laying the
 // same texts out again would cost more than all the rest of the painting.
@@ -138,10 +131,10 @@ MonitorWindow::MonitorWindow(LinkMonitor& monitor, Dialogs& dialogs, const QStri
     m_stray = new QLabel(this);
     m_stray->setObjectName(QStringLiteral("lblStray"));
     m_stray->lower(); // a label stands beneath the controls
-    m_pause = Button(this, QStringLiteral("cmdPause"), QStringLiteral("暂停"));
+    m_pause = MakeButton(this, QStringLiteral("cmdPause"), QStringLiteral("暂停"));
     m_pause->setCheckable(true);
-    QPushButton* clear = Button(this, QStringLiteral("cmdClear"), QStringLiteral("清空"));
-    QPushButton* save = Button(this, QStringLiteral("cmdSave"), QStringLiteral("保存为 CSV"));
+    QPushButton* clear = MakeButton(this, QStringLiteral("cmdClear"), QStringLiteral("清空"));
+    QPushButton* save = MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("保存为 CSV"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_stray, 1);

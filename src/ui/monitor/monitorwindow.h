@@ -12,7 +12,8 @@ class LinkMonitor;
 
 // frmMonitor, "通讯监视": the link monitor's window. The traffic table
 // tblTraffic (one row per frame, the last 10,000), the statistics
-// tblLinkStats (one row per channel read and one for the other requests)
+// tblLinkStats (one row per channel of each module read, one for the bus
+// scan's probes and one for the other requests)
 // and the count of stray bytes; pause, clear and save as CSV. What it shows
 // is recorded from start-up, whether the window is open or not.
 class MonitorWindow : public QWidget {

@@ -59,6 +59,9 @@ void BuildModuleFrame(QWidget* page, SettingsUi& ui)
     ui.txtMaxofSensor = MakeTextBox(frame, QStringLiteral("txtMaxofSensor"), QStringLiteral("40"), 2520, 2400, 675, 270,
                                     Align::Left);
     ui.cmdSaveSet = MakeButton(frame, QStringLiteral("cmdSaveSet"), QStringLiteral("保存设置"), 12240, 2280, 1455, 675);
+    // On the row of the module count, right of its description (which ends
+    // at 10875), above cmdSaveSet and as wide: the free space of the frame.
+    ui.cmdScanBus = MakeButton(frame, QStringLiteral("cmdScanBus"), QStringLiteral("扫描总线"), 12240, 1140, 1455, 375);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct SettingsUi {
     QLineEdit* txtChnnelNum = nullptr;
     QLineEdit* txtMaxofSensor = nullptr;
     QPushButton* cmdSaveSet = nullptr;
+    QPushButton* cmdScanBus = nullptr; // opens frmBusScan
 };
 
 SettingsUi BuildSettingsPage(QWidget* page);

@@ -91,12 +91,18 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                        double left, double top, double width, double height)
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        double left, double top, double width, double height)
+{
+    QPushButton* button = MakeButton(parent, name, caption);
     PlaceTwips(button, left, top, width, height);
     return button;
 }

@@ -35,6 +35,8 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text
                        Align align = Align::Centre);
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
                         double left, double top, double width, double height);
+// A button that a layout places (in the tool's own windows).
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 
 // A button's description: kept with the button as its "Tag" property and
 // never shown on screen (no tool tip, no What's This).

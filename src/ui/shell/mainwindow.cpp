@@ -1,6 +1,7 @@
 #include "ui/shell/mainwindow.h"
 
 #include "core/monitor/linkmonitor.h"
+#include "core/settings/modulelist.h"
 #include "core/settings/settingsfile.h"
 #include "link/eventwait.h"
 #include "link/serialcommport.h"
@@ -14,6 +15,7 @@
 #include "ui/serials/observationwindow.h"
 #include "ui/serials/serialfiledialog.h"
 #include "ui/serials/serialnumbercontroller.h"
+#include "ui/settings/busscanwindow.h"
 #include "ui/settings/modulesettingscontroller.h"
 #include "ui/settings/portcontroller.h"
 #include "ui/shell/aboutpage.h"
@@ -60,8 +62,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    // The monitor's window goes before the monitor its tables show.
+    // The monitor's window goes before the monitor its tables show, the
+    // scan's before the transaction it sends through.
     delete m_monitorWindow;
+    delete m_busScanWindow;
 }
 
 void MainWindow::buildPages()
@@ -94,8 +98,10 @@ void MainWindow::createControllers()
     m_observation = std::make_unique<ObservationWindow>(m_serialsUi.txtSn, m_serialsUi.txtShowID,
                                                         m_serialsUi.cmdClearSn);
     m_fileDialog = std::make_unique<SerialFileDialog>(*m_dialogs, m_settingsFolder);
+    m_moduleList = std::make_unique<ModuleList>();
     m_acquisition = std::make_unique<AcquisitionController>(
-        AcquisitionLinks{*m_port, *m_transaction, *m_status, *m_dialogs, m_portFlag, m_module}, m_acquisitionUi);
+        AcquisitionLinks{*m_port, *m_transaction, *m_status, *m_dialogs, m_portFlag, m_module, *m_moduleList},
+        m_acquisitionUi);
     m_preamble = std::make_unique<RequestPreamble>(*m_acquisition, *m_transaction, *m_status, *m_dialogs);
     m_portController = std::make_unique<PortController>(
         PortLinks{*m_port, *m_dialogs, *m_status, m_comm, m_portFlag, m_settingsFolder}, m_settingsUi);
@@ -111,6 +117,11 @@ void MainWindow::createControllers()
         AddressTargets{m_acquisitionUi.txtStationID, m_serialsUi.txtObjStationID, m_serialsUi.txtSta,
                        m_serialsUi.txtObjChnid});
     m_moduleSettings = std::make_unique<ModuleSettingsController>(*m_dialogs, m_settingsFolder, m_settingsUi);
+    m_busScanWindow = new BusScanWindow(
+        BusScanLinks{*m_transaction, *m_acquisition, *m_dialogs, *m_moduleList, m_settingsFolder,
+                     m_settingsUi.txtModuleNum},
+        this);
+    connect(m_settingsUi.cmdScanBus, &QPushButton::clicked, m_busScanWindow, &BusScanWindow::open);
     // The window's objects, so they are found by name like its controls.
     for (QObject* part : std::initializer_list<QObject*>{m_acquisition.get(), m_import.get()})
         part->setParent(this);
@@ -123,7 +134,8 @@ void MainWindow::StartUp()
     m_grid->BuildDisplayGrid(m_module.ChannelCount, m_module.SensorsPerChannel);
     m_dataViews = std::make_unique<DataViews>(DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder,
                                                             this, m_comm, m_module, *m_serialNumbers,
-                                                            QCoreApplication::applicationVersion()},
+                                                            QCoreApplication::applicationVersion(),
+                                                            *m_moduleList},
                                               m_tabs->page(0));
     m_portController->StartUp();
 }
@@ -140,6 +152,10 @@ void MainWindow::loadSettings()
     if (module.needsMessage())
         m_dialogs->tell(
             SettingsLoadMessage(QString::fromLatin1(ModuleSettingsFileName()), module.reason, module.replaced));
+    const ModuleListLoad modules = LoadModuleList(folder.filePath(QString::fromLatin1(ModuleListFileName())));
+    m_moduleList->setAddresses(modules.addresses);
+    if (modules.needsMessage())
+        m_dialogs->tell(ModuleListLoadMessage(modules));
 }
 
 void MainWindow::showStartValues()

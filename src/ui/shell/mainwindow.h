@@ -13,12 +13,14 @@ namespace kx {
 
 class AcquisitionController;
 class AddressController;
+class BusScanWindow;
 class CommPort;
 class DataViews;
 class Dialogs;
 class DisplayGrid;
 class ImportController;
 class LinkMonitor;
+class ModuleList;
 class ModuleSettingsController;
 class MonitorWindow;
 class ObservationWindow;
@@ -69,6 +71,9 @@ public:
     DataViews* dataViews() const { return m_dataViews.get(); } // made by StartUp
     LinkMonitor& linkMonitor() const { return *m_linkMonitor; }
     MonitorWindow* monitorWindow() const { return m_monitorWindow; }
+    BusScanWindow* busScanWindow() const { return m_busScanWindow; }
+    // The modules a round of every module reads (ModList.set).
+    ModuleList& moduleList() const { return *m_moduleList; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<DisplayGrid> m_grid;
     std::unique_ptr<StatusView> m_status;
     std::unique_ptr<LinkMonitor> m_linkMonitor;
+    std::unique_ptr<ModuleList> m_moduleList;
     std::unique_ptr<Transaction> m_transaction;
     std::unique_ptr<ObservationWindow> m_observation;
     std::unique_ptr<SerialFileDialog> m_fileDialog;
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<ModuleSettingsController> m_moduleSettings;
     std::unique_ptr<DataViews> m_dataViews;
     MonitorWindow* m_monitorWindow = nullptr; // a child window of this one
+    BusScanWindow* m_busScanWindow = nullptr; // a child window of this one
 };
 
 } // namespace kx

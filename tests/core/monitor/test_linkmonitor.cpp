@@ -74,6 +74,7 @@ void TestLinkMonitor::descriptions_data()
     QTest::newRow("temperature") << RequestKind::Temperature << ReadFrame(4) << "读温度 设备1 通道4 1–40#";
     QTest::newRow("one register") << RequestKind::Temperature << TemperatureReadFrame({2, 3, 7, 5, 1})
                                   << "读温度 设备2 通道7 5#";
+    QTest::newRow("probe") << RequestKind::Probe << TemperatureReadFrame({9, 3, 1, 1, 1}) << "扫描 设备9";
     QTest::newRow("search") << RequestKind::Search << SearchFrame(1, 1, 10) << "搜索 通道1–10";
     QTest::newRow("search one") << RequestKind::Search << SearchFrame(1, 3, 1) << "搜索 通道3";
     QTest::newRow("read-back") << RequestKind::ReadBack << ReadBackFrame(1, 1, 20) << "回读序列号 通道1 共20";
@@ -203,16 +204,24 @@ void TestLinkMonitor::statisticsCountEachVerdict()
     monitor.record(Reply(RequestKind::Temperature, ch4, 9, QByteArray(), 0));
     monitor.record(Request(RequestKind::Temperature, ch2));
     monitor.record(Reply(RequestKind::Temperature, ch2, 9, good4.left(5), 20));
+    // Channel 4 of another module has a row of its own; the scan's probes
+    // count apart from the channels.
+    const QByteArray module5 = TemperatureReadFrame({5, 3, 4, 1, 2});
+    monitor.record(Request(RequestKind::Temperature, module5));
+    monitor.record(Reply(RequestKind::Temperature, module5, 9, QByteArray(), 0));
+    const QByteArray probe = TemperatureReadFrame({9, 3, 1, 1, 1});
+    monitor.record(Request(RequestKind::Probe, probe));
+    monitor.record(Reply(RequestKind::Probe, probe, 7, WithCrc(Hex("09 03 02 07 D0")), 12));
     monitor.record(Request(RequestKind::ReadAddress, ReadAddressFrame()));
     monitor.record(Reply(RequestKind::ReadAddress, ReadAddressFrame(), 7, WithCrc(Hex("FA A5 01")), 20));
     monitor.record(Stray(Hex("A5 A5 A5")));
     monitor.flush();
 
     const LinkStatsModel& s = monitor.stats();
-    QCOMPARE(s.rowCount(), 3);
-    QCOMPARE(s.headerData(0, Qt::Vertical).toString(), QStringLiteral("通道 2"));
-    QCOMPARE(s.headerData(1, Qt::Vertical).toString(), QStringLiteral("通道 4"));
-    QCOMPARE(s.headerData(2, Qt::Vertical).toString(), QStringLiteral("其他请求"));
+    QStringList rows;
+    for (int r = 0; r < s.rowCount(); ++r)
+        rows << s.headerData(r, Qt::Vertical).toString();
+    QCOMPARE(rows, (QStringList{"设备1 通道 2", "设备1 通道 4", "设备5 通道 4", "其他请求", "总线扫描"}));
     QStringList headers;
     for (int c = 0; c < s.columnCount(); ++c)
         headers << s.headerData(c, Qt::Horizontal).toString();
@@ -222,7 +231,10 @@ void TestLinkMonitor::statisticsCountEachVerdict()
     for (int c = 0; c < s.columnCount(); ++c)
         row4 << s.data(s.index(1, c)).toString();
     QCOMPARE(row4, (QStringList{"5", "3", "1", "1", "0", "40", "50", "60"}));
-    const LinkCounters two = s.counters(2);
+    QCOMPARE(s.counters(LinkStatsModel::ChannelKey(5, 4)).timeouts, 1);
+    QCOMPARE(s.counters(LinkStatsModel::ChannelKey(1, 4)).timeouts, 1);
+    QCOMPARE(s.counters(LinkStatsModel::kBusScan).ok, 1);
+    const LinkCounters two = s.counters(LinkStatsModel::ChannelKey(1, 2));
     QCOMPARE(two.requests, 1);
     QCOMPARE(two.otherErrors, 1);
     QCOMPARE(s.data(s.index(0, LinkStatsModel::MinMs)).toString(), QString());

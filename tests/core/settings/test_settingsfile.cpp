@@ -1,4 +1,5 @@
 #include "core/common/atomicfile.h"
+#include "core/settings/modulelist.h"
 #include "core/settings/settingsfile.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
@@ -27,6 +28,9 @@ private slots:
     void moduleSave();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void moduleList_data();
+    void moduleList();
+    void moduleListFile();
 };
 
 void TestSettingsFile::moduleSettings_data()
@@ -190,6 +194,55 @@ void TestSettingsFile::failedWriteKeepsOldFile()
     QCOMPARE(ReadFileBytes(path), QByteArray("1,10,160,1\r\n"));
     // No half-written temporary file is left beside it either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ModSet.set")});
+}
+
+void TestSettingsFile::moduleList_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("addresses");
+    QTest::addColumn<QStringList>("rejected");
+    QTest::newRow("as written") << QByteArray("1,5,9\r\n") << QList<int>{1, 5, 9} << QStringList{};
+    QTest::newRow("empty") << QByteArray("") << QList<int>{} << QStringList{};
+    QTest::newRow("fields on lines, blanks, an empty field")
+        << QByteArray(" 9 ,\r\n5,,\r\n249") << QList<int>{9, 5, 249} << QStringList{};
+    QTest::newRow("each address once, in file order") << QByteArray("5,1,5,1\r\n") << QList<int>{5, 1}
+                                                       << QStringList{};
+    QTest::newRow("no module address passed over")
+        << QByteArray("0,3,250,4.5,x,-2,1000,7\r\n") << QList<int>{3, 7}
+        << QStringList{"0", "250", "4.5", "x", "-2", "1000"};
+}
+
+void TestSettingsFile::moduleList()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, addresses);
+    QFETCH(QStringList, rejected);
+    const ModuleListLoad load = ParseModuleList(content);
+    QCOMPARE(load.addresses, addresses);
+    QCOMPARE(load.rejected, rejected);
+    QCOMPARE(load.needsMessage(), !rejected.isEmpty());
+    if (!rejected.isEmpty())
+        QVERIFY(ModuleListLoadMessage(load).contains(rejected.join(QStringLiteral(", "))));
+    // Written back, the usable addresses read the same.
+    QCOMPARE(ParseModuleList(ModuleListLine(addresses)).addresses, addresses);
+}
+
+void TestSettingsFile::moduleListFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(ModuleListFileName()));
+    const ModuleListLoad missing = LoadModuleList(path);
+    QVERIFY(missing.addresses.isEmpty());
+    QVERIFY(!missing.needsMessage());
+    QCOMPARE(ModuleListLine({1, 5, 9}), QByteArray("1,5,9\r\n"));
+    QVERIFY(WriteFileBytes(path, ModuleListLine({1, 5, 9})));
+    QCOMPARE(LoadModuleList(path).addresses, (QList<int>{1, 5, 9}));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(dir.path()).mkdir(QString::fromLatin1(ModuleListFileName())));
+    const ModuleListLoad folder = LoadModuleList(path);
+    QVERIFY(folder.addresses.isEmpty());
+    QVERIFY(folder.needsMessage());
+    QVERIFY(ModuleListLoadMessage(folder).contains(QStringLiteral("ModList.set")));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -2,6 +2,7 @@
 // the grid's tool tips and the ways to open frmData.
 #include "core/acquisition/temperaturedecode.h"
 #include "core/protocol/crc16.h"
+#include "freespace.h"
 #include "link/eventwait.h"
 #include "memorycommport.h"
 #include "toolfixture.h"
@@ -95,15 +96,9 @@ void TestDataViews::controlsStandInFreeSpace()
         QCOMPARE(button->text(), caption);
         QVERIFY(button->isVisibleTo(page));
         QVERIFY(button->parentWidget()->rect().contains(button->geometry()));
-        const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
         // Nothing else on the page shares a pixel with it, but the frames it stands in.
-        for (QWidget* other : page->findChildren<QWidget*>()) {
-            if (other == button || other->isAncestorOf(button) || !other->isVisibleTo(page))
-                continue;
-            const QRect otherOnPage(other->mapTo(page, QPoint(0, 0)), other->size());
-            QVERIFY2(!onPage.intersects(otherOnPage),
-                     qPrintable(QStringLiteral("%1 covers %2").arg(name, other->objectName())));
-        }
+        const QWidget* other = OverlappingWidget(button, page);
+        QVERIFY2(!other, qPrintable(QStringLiteral("%1 covers %2").arg(name, other ? other->objectName() : "")));
     }
 }
 

@@ -218,7 +218,7 @@ void TestMonitorWindow::singleReadChecksItsReply()
     QTRY_COMPARE(rig.monitor().stats().strayBytes(), qint64(stray));
 
     // The counts of channel 4.
-    const LinkCounters counters = rig.monitor().stats().counters(4);
+    const LinkCounters counters = rig.monitor().stats().counters(LinkStatsModel::ChannelKey(1, 4));
     QCOMPARE(counters.requests, 1);
     QCOMPARE(counters.ok, decoded ? 1 : 0);
     QCOMPARE(counters.timeouts, reply.isEmpty() ? 1 : 0);
@@ -395,7 +395,7 @@ void TestMonitorWindow::pauseClearAndSave()
     rig.readOnce(5);
     rig.monitor().flush();
     QCOMPARE(rig.monitor().traffic().rowCount(), 2);
-    QCOMPARE(rig.monitor().stats().counters(5).ok, 1);
+    QCOMPARE(rig.monitor().stats().counters(LinkStatsModel::ChannelKey(1, 5)).ok, 1);
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("暂停"));
     QCOMPARE(rig.monitor().traffic().rowCount(), 4);

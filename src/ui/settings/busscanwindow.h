@@ -1,0 +1,77 @@
+#pragma once
+#include "core/config/foundmodules.h"
+#include "link/busscanner.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace kx {
+
+class Dialogs;
+class ModuleList;
+class TemperatureCycles;
+class Transaction;
+
+// What the bus scan uses of the window.
+struct BusScanLinks {
+    Transaction& transaction;
+    TemperatureCycles& cycles; // stopped before a scan
+    Dialogs& dialogs;
+    ModuleList& modules;    // the modules in use, replaced by "使用这些模块"
+    QString settingsFolder; // where ModSet.set is: the module list goes beside it
+    QLineEdit* txtModuleNum;
+};
+
+// frmBusScan, "扫描总线" (opened by cmdScanBus on the page "仪器设置"): the
+// address range (txtScanFirst, txtScanLast), cmdScanStart and cmdScanStop,
+// the progress bar prgScan with the address being tried and the time left,
+// and tblModules, the modules that answered. cmdUseModules "使用这些模块"
+// keeps their addresses as the module list (ModList.set beside ModSet.set)
+// and puts their count into txtModuleNum.
+class BusScanWindow : public QWidget {
+    Q_OBJECT
+public:
+    BusScanWindow(const BusScanLinks& links, QWidget* owner);
+
+    // Opens the window, or brings it to the front.
+    void open();
+
+    // cmdScanStart: checks the range, stops the temperature cycles and
+    // scans; returns when the scan has ended.
+    void startScan();
+    // cmdScanStop.
+    void stopScan();
+    // cmdUseModules.
+    void useModules();
+
+    const FoundModulesModel& found() const { return m_found; }
+    bool scanning() const { return m_scanner.running(); }
+
+protected:
+    // Closing the window ends a scan under way.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void showScanning(bool scanning);
+    void showEnd(BusScanner::End end, int lastAddress);
+
+    BusScanLinks m_links;
+    BusScanner m_scanner;
+    FoundModulesModel m_found;
+    QLineEdit* m_first = nullptr;
+    QLineEdit* m_last = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_use = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QTableView* m_table = nullptr;
+    int m_address = 0; // the address being tried
+};
+
+} // namespace kx
