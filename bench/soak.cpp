@@ -129,7 +129,15 @@ Figures Run(int sensors, int baud, double seconds, double faults, double unplugE
             break;
         }
         ++f.passes;
+        const qint64 wrongBefore = f.wrong;
         CheckGrid(grid, sensors, f, maxWrong);
+        if (f.wrong > wrongBefore && wrongBefore < maxWrong) {
+            // What the module saw and did just before: the end of its log.
+            const QStringList log = line.sim.logLines();
+            std::printf("  the simulator's last lines before the check:\n");
+            for (const QString& l : log.mid(qMax(0, int(log.size()) - 40)))
+                std::printf("    %s\n", qPrintable(l));
+        }
         if (f.passes == 1) {
             f.rssStart = ResidentMb();
             cpu0 = CpuSeconds();

@@ -181,7 +181,10 @@ void CommPort::deliver(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_buffer += bytes;
+    // Copied, not shared: a device's read hands over a block with room for
+    // far more than it holds, and the bytes live on in the link monitor's
+    // records for a long time.
+    m_buffer.append(bytes.constData(), bytes.size());
     emit bytesBuffered();
     if (m_rThreshold > 0 && m_buffer.size() >= m_rThreshold)
         emit onComm(kComEvReceive);

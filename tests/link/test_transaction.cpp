@@ -69,6 +69,7 @@ private slots:
     void lateBytesCountTowardTheNewRequest();
     void resetDiscardsUnreadBytes();
     void emptyReadChangesNothing();
+    void recordedReplyKeepsNoRoomOfTheRead();
 };
 
 void TestTransaction::receiveEventFollowsTheThreshold()
@@ -235,3 +236,21 @@ void TestTransaction::emptyReadChangesNothing()
 
 QTEST_GUILESS_MAIN(TestTransaction)
 #include "test_transaction.moc"
+
+// A serial port's read hands over its bytes in a block with room for many
+// kilobytes; the reply kept for the monitor (10,000 of them) must not keep
+// that room.
+void TestTransaction::recordedReplyKeepsNoRoomOfTheRead()
+{
+    Rig rig;
+    rig.decodeAs(PendingAddress);
+    rig.request(PendingAddress, ReadAddressFrame(), 7, 7);
+    QByteArray read;
+    read.reserve(64 * 1024);
+    read += WithCrc(Hex("01 25 02 01 00"));
+    rig.port.inject(read);
+    const QList<LinkRecord> replies = rig.recordsOf(LinkRecord::Type::Reply);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies[0].bytes, WithCrc(Hex("01 25 02 01 00")));
+    QVERIFY2(replies[0].bytes.capacity() < 1024, qPrintable(QString::number(replies[0].bytes.capacity())));
+}
