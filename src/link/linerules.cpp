@@ -49,23 +49,32 @@ bool LineRules::awaitReply(int expectedReplyBytes, quint32 designedMs, int reque
 
 void LineRules::settle(bool whole)
 {
-    waitForQuietLine(whole ? FrameGapMs(m_port.baudRate()) : kQuietLineMs);
+    (void)waitForQuietLine(whole ? FrameGapMs(m_port.baudRate()) : kQuietLineMs);
 }
 
-void LineRules::waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs)
+bool LineRules::waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs)
 {
+    // A line quiet for the longest wait is quiet, whatever the exchange
+    // before asked for.
+    quietMs = qMin(quietMs, kQuietLineMaxMs);
     const quint32 t0 = TickCount();
     quint32 window = quietMs - qMin(quietMs, alreadyQuietMs);
     for (;;) {
         m_received.drop();
-        const quint32 spent = TicksElapsed(t0, TickCount());
-        if (window == 0 || spent >= kQuietLineMaxMs || EventWait::aborted())
-            return;
+        if (window == 0)
+            return true;
+        if (EventWait::aborted())
+            return false;
         EventWait wait([&] { return m_received.count() > 0; });
         wait.wakeOn(&m_port, &CommPort::bytesBuffered);
-        if (!wait.wait(qMin(window, kQuietLineMaxMs - spent))) {
+        if (!wait.wait(window)) {
             m_received.drop();
-            return;
+            return true;
+        }
+        // Bytes still come: a line busy for the longest wait is given up.
+        if (TicksElapsed(t0, TickCount()) >= kQuietLineMaxMs) {
+            m_received.drop();
+            return false;
         }
         window = quietMs;
     }

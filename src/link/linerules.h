@@ -26,12 +26,12 @@ public:
 //    until then is dropped, so that nothing of one reply is read in front of
 //    the next: after a whole reply for the frame gap (3.5 characters: bytes
 //    a module sends beyond its reply), after a reply that was not whole by
-//    its deadline for kQuietLineMs (the module may still be sending it),
-//    waiting kQuietLineMaxMs at the most.
+//    its deadline for kQuietLineMs (the module may still be sending it);
+//    a line still busy after kQuietLineMaxMs is not written to.
 // A reply names no request, so a module that begins to answer only after
 // its deadline and after the line fell quiet cannot be told from the answer
-// to the next request; every MODBUS master has that limit, and a deadline
-// long enough for the whole reply on the line keeps it rare.
+// to the next request; the transaction therefore waits, after a missing or
+// failed reply, for the line to stay quiet as long as that reply's deadline.
 class LineRules {
 public:
     // The rules on the port's receive buffer.
@@ -56,10 +56,12 @@ public:
     // follows a whole reply (`whole`) or a reply that missed its deadline.
     void settle(bool whole);
 
-    // Waits until no byte has arrived for quietMs (at most kQuietLineMaxMs
-    // in all), dropping whatever arrives; a line already quiet for
-    // `alreadyQuietMs` needs only the rest of it.
-    void waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs = 0);
+    // Waits until no byte has arrived for quietMs (kQuietLineMaxMs at the
+    // most), dropping whatever arrives; a line already quiet for
+    // `alreadyQuietMs` needs only the rest of it. False when bytes still
+    // came after kQuietLineMaxMs (the line is busy), or the program is
+    // closing.
+    bool waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs = 0);
 
 private:
     CommPort& m_port;

@@ -135,11 +135,15 @@ quint64 Transaction::transmit(const Request& request)
         finish(m_exchange.received, End::Replaced);
     flushStray();
     ++m_quietWaits;
-    m_rules.waitForQuietLine(m_quietNeededMs, TicksElapsed(m_lastHeardTick, TickCount()));
+    const bool quiet = m_rules.waitForQuietLine(m_quietNeededMs, TicksElapsed(m_lastHeardTick, TickCount()));
     --m_quietWaits;
     takeArrivals();
     flushStray();
-    m_refused = !m_port.portOpen();
+    // A line still busy after the longest wait is not written to: the bus
+    // is half duplex, and a module that heard a request while it was still
+    // sending may answer it later, when its answer would be taken for a
+    // later request's. The request is refused as by a closed port.
+    m_refused = !m_port.portOpen() || (!quiet && !EventWait::aborted());
     if (mine != m_transmitSerial || EventWait::aborted() || m_refused)
         return 0;
 

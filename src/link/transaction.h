@@ -122,7 +122,8 @@ public:
     std::optional<LinkRecord> awaitReply(quint64 serial);
 
     // The last transmit() wrote nothing because the port is closed or
-    // refused the frame (not because a later request replaced it).
+    // refused the frame, or the line did not fall quiet (not because a later
+    // request replaced it).
     bool lastTransmitRefused() const { return m_refused; }
     // A request is waiting for a quiet line to be written.
     bool transmitting() const { return m_quietWaits > 0; }

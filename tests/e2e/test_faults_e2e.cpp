@@ -86,6 +86,7 @@ private slots:
     void cleanup() { EventWait::resetAbort(); }
     void passNamesEveryFault();
     void lateReplyIsNotTakenForTheNextChannel();
+    void nothingIsSentIntoAReplyStillComing();
     void serialNumberAndAddressRequestsNameTheirFault();
 };
 
@@ -142,6 +143,25 @@ void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()
     QVERIFY(line.shows(2, false));
     QVERIFY(line.shows(3, true));
     QCOMPARE(line.replyResults(), (QStringList{"正常", "超时", "正常"}));
+}
+
+void TestFaultsEndToEnd::nothingIsSentIntoAReplyStillComing()
+{
+    Line line("1,3,40,1", 9600);
+    // Channel 1's reply comes a byte every 40 ms, over 3 s: longer than the
+    // longest wait for a quiet line. A request written meanwhile would be
+    // heard by the module and answered once its trickle is out, when the
+    // answer could land in a later request's exchange.
+    QVERIFY(line.start({"pieces:1:40,fc=3,channel=1,count=1"}));
+    line.tool.click("cmdOnceDo1");
+    QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 1, kTimeoutMs);
+    QCOMPARE(line.sim.requests().size(), 1); // channels 2 and 3 were not written
+    QVERIFY(line.shows(2, false));
+    QVERIFY(line.shows(3, false));
+
+    line.tool.click("cmdOnceDo1");
+    for (int g = 1; g <= 3; ++g)
+        QVERIFY2(line.shows(g, true), qPrintable(QString::number(g)));
 }
 
 void TestFaultsEndToEnd::serialNumberAndAddressRequestsNameTheirFault()
