@@ -137,7 +137,7 @@ protected:
     // while polling (no events: the caller is reading the buffer), and a
     // failure of the open device.
     void deliver(const QByteArray& bytes);
-    void absorb(const QByteArray& bytes) { m_buffer += bytes; }
+    void absorb(const QByteArray& bytes) { m_buffer.append(bytes.constData(), bytes.size()); }
     void lose(const QString& reason);
 
 private:

@@ -4,6 +4,8 @@
 #include "link/commport.h"
 #include "link/eventwait.h"
 
+#include <QCoreApplication>
+
 namespace kx {
 
 namespace {
@@ -68,8 +70,11 @@ bool LineRules::waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs)
         EventWait wait([&] { return m_received.count() > 0; });
         wait.wakeOn(&m_port, &CommPort::bytesBuffered);
         if (!wait.wait(window)) {
-            m_received.drop();
-            return true;
+            // A busy machine may wake for the end of the wait before it has
+            // heard the bytes that came in the meantime: look once more.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (m_received.count() == 0)
+                return true;
         }
         // Bytes still come: a line busy for the longest wait is given up.
         if (TicksElapsed(t0, TickCount()) >= kQuietLineMaxMs) {
