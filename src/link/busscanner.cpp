@@ -41,9 +41,15 @@ BusScanner::End BusScanner::run(const ScanRange& range)
         if (EventWait::aborted())
             return End::Closing;
         if (serial == 0) {
-            if (m_transaction.lastTransmitRefused())
+            if (m_transaction.lastTransmitRefused() && !m_transaction.port().portOpen())
                 return End::PortClosed;
-            continue; // another request went out while the line fell quiet
+            if (m_transaction.lastTransmitRefused()) {
+                // The line did not fall quiet: nothing answers here that
+                // could be told apart; the scan goes on.
+                ++address;
+                ++done;
+            }
+            continue; // otherwise another request went out while the line fell quiet
         }
         m_transaction.RequestHexText = RequestLine(frame);
         view.setCommandText(m_transaction.RequestHexText);
