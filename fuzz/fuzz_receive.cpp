@@ -7,6 +7,7 @@
 #include "fuzzinput.h"
 #include "link/transaction.h"
 #include "memorycommport.h"
+#include "silentlinkview.h"
 
 #include <QCoreApplication>
 
@@ -15,14 +16,6 @@
 using namespace kx;
 
 namespace {
-
-class SilentView : public LinkView {
-public:
-    void setCommandText(const QString&) override {}
-    void setStateText(const QString&) override {}
-    void showWaiting() override {}
-    void showLight(Light) override {}
-};
 
 struct Kind {
     int pending;
@@ -74,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     port.setCommPort(4);
     port.setPortOpen(true);
     port.OpenOnComm();
-    SilentView view;
+    SilentLinkView view;
     Transaction transaction(port, view);
 
     const std::pair<QByteArray, int> request = RequestFor(kind.kind, address, count);

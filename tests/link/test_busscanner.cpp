@@ -6,6 +6,7 @@
 #include "link/busscanner.h"
 #include "link/eventwait.h"
 #include "link/transaction.h"
+#include "silentlinkview.h"
 #include "testfiles.h"
 
 #include <QTest>
@@ -17,19 +18,11 @@ using namespace kx;
 
 namespace {
 
-class QuietView : public LinkView {
-public:
-    void setCommandText(const QString&) override {}
-    void setStateText(const QString&) override {}
-    void showWaiting() override {}
-    void showLight(Light) override {}
-};
-
 // A line with a module at 2 and one at 4 that answer, one at 3 that answers
 // with an exception, garbage at 5 and a reply from the wrong address at 6.
 struct Line {
     AnsweringPort port;
-    QuietView view;
+    SilentLinkView view;
     Transaction transaction{port, view};
     BusScanner scanner{transaction};
     QList<FoundModule> found;
