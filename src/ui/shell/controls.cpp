@@ -83,11 +83,15 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
                        double left, double top, double width, double height, Align align)
 {
-    auto* box = new QLineEdit(text, parent);
+    // Made empty and given its text last: the text is laid out once, not
+    // again for each setting that follows.
+    auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setAlignment(align == Align::Centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     box->setTextMargins(0, 0, 0, 0);
     PlaceTwips(box, left, top, width, height);
+    if (!text.isEmpty())
+        box->setText(text);
     return box;
 }
 
@@ -160,7 +164,7 @@ QColor TextColor(const QLineEdit* box)
 
 QString ArrayName(const QString& array, int index)
 {
-    return QStringLiteral("%1(%2)").arg(array).arg(index);
+    return array + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
 
 QTimer* MakeTimer(QObject* parent, const QString& name)
