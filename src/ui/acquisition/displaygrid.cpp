@@ -3,6 +3,7 @@
 #include "ui/acquisition/gridstyle.h"
 #include "ui/shell/controls.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,25 @@ namespace kx {
 namespace {
 QString BoxArray(int group) { return QStringLiteral("txtValue%1").arg(group); }
 QString LabelArray(int group) { return QStringLiteral("lblValue%1").arg(group); }
+
+// The groups show digits, the decimal point, a minus sign, "#" and a few
+// Chinese characters: text that looks the same whether or not it goes
+// through the shaper, which was most of the work of setting a value. Text
+// of a script that needs shaping is still shaped.
+QFont UnshapedFont()
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// A child made after its parent was shown has to be shown itself; one made
+// before is shown with its parent, without the work of showing it twice.
+void ShowIfParentShown(QWidget* child)
+{
+    if (child->parentWidget()->isVisible())
+        child->show();
+}
 } // namespace
 
 DisplayGrid::DisplayGrid(QWidget* frame3)
@@ -27,6 +47,7 @@ DisplayGrid::DisplayGrid(QWidget* frame3)
                                      QStringLiteral("温度组%1").arg(group),
                                      k * 1537.5, kGroupDesignedTop, 1437.5, kGroupDesignedHeight);
         frame->setStyle(m_style); // and every box of the group (a style is not inherited)
+        frame->setFont(UnshapedFont());
         m_frames.append(frame);
         QLineEdit* box = MakeTextBox(frame, ArrayName(BoxArray(group), 0), QStringLiteral("0"),
                                      kBoxZeroLeft, BoxZeroTop(group), kBoxWidth, kBoxHeight,
@@ -62,28 +83,35 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
         m_labels[g - 1][0]->move(TwipsRect(kLabelZeroLeft, kLabelZeroTop, 0, 0).topLeft());
     }
 
+    QStringList boxArrays;
+    QStringList labelArrays;
+    for (int g = 1; g <= kGroupCount; ++g) {
+        boxArrays.append(BoxArray(g));
+        labelArrays.append(LabelArray(g));
+    }
     for (int i = 1; i < sensorsPerChannel; ++i) {
         const QPointF at = m_geometry.box(i);
         for (int g = 1; g <= kGroupCount; ++g) {
-            QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(BoxArray(g), i),
-                                         QStringLiteral("0"), at.x(), at.y(), kBoxWidth, kBoxHeight,
-                                         Align::Left);
+            QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(boxArrays[g - 1], i), QString(),
+                                         at.x(), at.y(), kBoxWidth, kBoxHeight, Align::Left);
             // A copy of box 0: its palette, and its font where it has one
-            // of its own (otherwise both have their frame's).
+            // of its own (otherwise both have their frame's). Its text
+            // comes last, so that it is laid out once.
             const QLineEdit* first = m_boxes[g - 1][0];
+            box->setStyle(m_style);
             if (first->testAttribute(Qt::WA_SetFont))
                 box->setFont(first->font());
             box->setPalette(first->palette());
-            box->setStyle(m_style);
-            box->show();
+            box->setText(QStringLiteral("0"));
+            ShowIfParentShown(box);
             m_boxes[g - 1].append(box);
         }
         const QPointF labelAt = m_geometry.label(i);
         for (int g = 1; g <= kGroupCount; ++g) {
-            QLabel* label = MakeLabel(m_frames[g - 1], ArrayName(LabelArray(g), i),
-                                      QStringLiteral("%1#").arg(i + 1), labelAt.x(), labelAt.y(),
+            QLabel* label = MakeLabel(m_frames[g - 1], ArrayName(labelArrays[g - 1], i),
+                                      QString::number(i + 1) + QLatin1Char('#'), labelAt.x(), labelAt.y(),
                                       LabelWidth(g), kLabelHeight);
-            label->show();
+            ShowIfParentShown(label);
             m_labels[g - 1].append(label);
         }
     }
@@ -112,7 +140,7 @@ void DisplayGrid::blank(int group)
 {
     for (int k = 0; k < m_sensors; ++k) {
         if (QLineEdit* b = box(group, k)) {
-            SetTextColor(b, Qt::red);
+            recolour(b, Qt::red);
             if (!b->text().isEmpty())
                 b->clear();
         }
@@ -123,7 +151,7 @@ void DisplayGrid::setColor(int group, int count, const QColor& color)
 {
     for (int k = 0; k < count; ++k) {
         if (QLineEdit* b = box(group, k))
-            SetTextColor(b, color);
+            recolour(b, color);
     }
 }
 
@@ -134,8 +162,46 @@ void DisplayGrid::setValue(int group, int k, const QString& text)
         // keeps its box untouched but for the colour.
         if (b->text() != text)
             b->setText(text);
-        SetTextColor(b, Qt::black);
+        recolour(b, Qt::black);
     }
+}
+
+void DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
+{
+    const QPalette& current = box->palette();
+    if (current.color(QPalette::Text) == colour)
+        return;
+    // QWidget::setPalette resolves the new palette against the box's
+    // ancestors and, although a text colour leaves the box as opaque as it
+    // was, has the opaque area of the group, of Frame3 and of the page
+    // worked out again at the next paint: with 160 overlapping boxes a
+    // group, that was a third of the work of a pass. A box whose palette
+    // is already its own, resolved one (every box of the grid, from its
+    // first colour on) is given the same palette setPalette would resolve
+    // (its own with the new text colour; its ancestors' part unchanged) in
+    // place, shared by every box of that colour, and repainted.
+    if (!box->testAttribute(Qt::WA_SetPalette)) {
+        SetTextColor(box, colour);
+        return;
+    }
+    const QRgb rgb = colour.rgba();
+    const Recolouring* found = nullptr;
+    for (const Recolouring& r : std::as_const(m_recolourings)) {
+        if (r.colour == rgb && r.from.resolveMask() == current.resolveMask() && r.from == current) {
+            found = &r;
+            break;
+        }
+    }
+    if (!found) {
+        if (m_recolourings.size() >= 16) // a few colours and palettes, not many
+            m_recolourings.clear();
+        QPalette to = current;
+        to.setColor(QPalette::Text, colour);
+        m_recolourings.append({current, rgb, to});
+        found = &m_recolourings.last();
+    }
+    const_cast<QPalette&>(current) = found->to;
+    box->update();
 }
 
 } // namespace kx

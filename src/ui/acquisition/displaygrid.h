@@ -2,6 +2,7 @@
 #include "core/acquisition/gridgeometry.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QVector>
 
 class QGroupBox;
@@ -45,6 +46,16 @@ public:
     void setValue(int group, int k, const QString& text);
 
 private:
+    // A few palettes a box goes between: the palette it had, with a new
+    // text colour.
+    struct Recolouring {
+        QPalette from;
+        QRgb colour;
+        QPalette to;
+    };
+    void recolour(QLineEdit* box, const QColor& colour);
+
+    QVector<Recolouring> m_recolourings;
     QVector<QGroupBox*> m_frames;
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;

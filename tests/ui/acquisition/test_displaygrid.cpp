@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -65,6 +66,10 @@ private slots:
     void decodedValueIsBlack_data();
     void decodedValueIsBlack();
     void textColourLeavesTheOtherColours();
+    void textColourAsSetPaletteGivesIt_data();
+    void textColourAsSetPaletteGivesIt();
+    void groupTextsLookAsShaped_data();
+    void groupTextsLookAsShaped();
     void changedBoxesRepaintAlone();
 };
 
@@ -168,6 +173,89 @@ void TestDisplayGrid::textColourLeavesTheOtherColours()
             QCOMPARE(grid.box(1, 1)->palette().color(QPalette::ColorRole(role)),
                      grid.box(2, 1)->palette().color(QPalette::ColorRole(role)));
     }
+}
+
+void TestDisplayGrid::textColourAsSetPaletteGivesIt_data()
+{
+    // Steps: "blank", "red" (the group painted red, its texts kept), "window"
+    // (the window gets another palette, which reaches every box) or a value.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("a pass") << QStringList{"blank", "25.12"};
+    QTest::newRow("two passes") << QStringList{"blank", "25.12", "blank", "25.13"};
+    QTest::newRow("painted red with its text") << QStringList{"25.12", "red", "25.12"};
+    QTest::newRow("the window's palette changes between") << QStringList{"blank", "window", "25.12", "blank"};
+    QTest::newRow("the window's palette changes on a red box") << QStringList{"25.12", "red", "window"};
+}
+
+// Box 1 of group 1 goes through the grid, box 1 of group 2 gets each colour
+// by the ordinary QWidget::setPalette: both end with the same palette, and a
+// changed box is repainted.
+void TestDisplayGrid::textColourAsSetPaletteGivesIt()
+{
+    QFETCH(QStringList, steps);
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    QLineEdit* box = grid.box(1, 1);
+    QLineEdit* reference = grid.box(2, 1);
+    PaintCounter paints;
+    paints.watch(box);
+    for (const QString& step : steps) {
+        const int before = paints.paints;
+        const QColor was = TextColor(box);
+        if (step == QLatin1String("blank")) {
+            grid.blank(1);
+            SetTextColor(reference, Qt::red);
+        } else if (step == QLatin1String("red")) {
+            grid.setColor(1, grid.sensors(), Qt::red);
+            SetTextColor(reference, Qt::red);
+        } else if (step == QLatin1String("window")) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Base, QColor(250, 250, 200));
+            palette.setColor(QPalette::Text, Qt::blue);
+            window.setPalette(palette);
+        } else {
+            grid.setValue(1, 1, step);
+            SetTextColor(reference, Qt::black);
+        }
+        QCOMPARE(box->palette(), reference->palette());
+        QCOMPARE(box->palette().resolveMask(), reference->palette().resolveMask());
+        if (TextColor(box) != was)
+            QTRY_VERIFY(paints.paints > before);
+    }
+}
+
+void TestDisplayGrid::groupTextsLookAsShaped_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"0", "23.69", "-12.50", "125.00", "-0.06", "23,69", "未接线", "未识别", "1#", "160#", "温度组10"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+// The groups draw their texts without the shaper; they look exactly as the
+// same texts shaped.
+void TestDisplayGrid::groupTextsLookAsShaped()
+{
+    QFETCH(QString, text);
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    const QFont unshaped = tool.grid()->box(1, 0)->font();
+    QCOMPARE(int(unshaped.styleStrategy() & QFont::PreferNoShaping), int(QFont::PreferNoShaping));
+    QFont shaped = unshaped;
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    const auto draw = [&text](const QFont& font) {
+        QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(3, 25), text);
+        return image;
+    };
+    QCOMPARE(draw(unshaped), draw(shaped));
 }
 
 QTEST_MAIN(TestDisplayGrid)
