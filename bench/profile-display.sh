@@ -31,7 +31,7 @@ for sensors in 160 40; do
         BEGIN {
           n = split("QWidgetRepaintManager::sync()|painting (all of it)|" \
                     "QLineEdit::paintEvent(|  boxes (QLineEdit)|" \
-                    "kx::GridStyle::drawPrimitive(|    their panels, kept (GridStyle)|" \
+                    "kx::PanelCacheStyle::drawPrimitive(|    their panels, kept (PanelCacheStyle)|" \
                     "QFusionStyle::drawPrimitive(|  drawn by the style itself (Fusion)|" \
                     "QLabel::paintEvent(|  labels (QLabel)|" \
                     "QGroupBox::paintEvent(|  group frames (QGroupBox)|QPlainTextEdit::paintEvent(|  txtState|" \

@@ -3,6 +3,7 @@
 #include "core/protocol/replycheck.h"
 
 #include "ui/shell/controls.h"
+#include "ui/shell/panelcachestyle.h"
 #include "ui/shell/texts.h"
 
 #include <QGroupBox>
@@ -83,6 +84,11 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
     m_command = MakeTextBox(frame, QStringLiteral("txtCommand"), QString(), 1080, 240, 10575, 315,
                             Align::Left);
     m_command->setReadOnly(true);
+    // Every request is shown here: its wide panel is drawn once, not at
+    // each request.
+    auto* panels = new PanelCacheStyle;
+    panels->setParent(frame);
+    m_command->setStyle(panels);
     m_state = new QPlainTextEdit(frame);
     m_state->setObjectName(QStringLiteral("txtState"));
     m_state->setReadOnly(true);

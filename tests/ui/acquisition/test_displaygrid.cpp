@@ -1,6 +1,8 @@
 #include "ui/acquisition/displaygrid.h"
 #include "ui/acquisition/gridstyle.h"
 #include "ui/shell/controls.h"
+#include "ui/shell/panelcachestyle.h"
+#include "ui/shell/statusview.h"
 #include "ui/shell/tabcontrol.h"
 #include "memorycommport.h"
 #include "toolfixture.h"
@@ -63,6 +65,7 @@ class TestDisplayGrid : public QObject {
 private slots:
     void keptPanelsLookAsDrawnAfresh_data();
     void keptPanelsLookAsDrawnAfresh();
+    void commandPanelLooksAsDrawnAfresh();
     void decodedValueIsBlack_data();
     void decodedValueIsBlack();
     void textColourLeavesTheOtherColours();
@@ -105,6 +108,29 @@ void TestDisplayGrid::keptPanelsLookAsDrawnAfresh()
     // A kept panel is laid over what is beneath it in one step instead of
     // line by line; where antialiased corners overlap that may round one
     // level apart, never more.
+    QCOMPARE(kept.size(), afresh.size());
+    QVERIFY2(LargestDifference(kept, afresh) <= 1, qPrintable(QString::number(LargestDifference(kept, afresh))));
+}
+
+// txtCommand, repainted at every request, keeps its wide panel as the grid
+// keeps its boxes'.
+void TestDisplayGrid::commandPanelLooksAsDrawnAfresh()
+{
+    ToolFixture tool;
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit* command = tool.status()->txtCommand();
+    command->setText(QStringLiteral("01 03 00 00 00 A0 C5 A6"));
+    auto* style = dynamic_cast<PanelCacheStyle*>(command->style());
+    QVERIFY(style);
+    QWidget* frame = command->parentWidget();
+    const QImage kept = frame->grab().toImage();
+    QCOMPARE(style->cachedPanels(), 1);
+    style->setCaching(false);
+    const QImage afresh = frame->grab().toImage();
+    style->setCaching(true);
     QCOMPARE(kept.size(), afresh.size());
     QVERIFY2(LargestDifference(kept, afresh) <= 1, qPrintable(QString::number(LargestDifference(kept, afresh))));
 }

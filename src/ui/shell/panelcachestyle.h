@@ -1,0 +1,29 @@
+#pragma once
+#include "ui/shell/framestyle.h"
+
+#include <QHash>
+#include <QPixmap>
+
+namespace kx {
+
+// The frames' style, except that the panel of a one-line box (its
+// background and frame) is drawn once per size, state and palette into a
+// pixmap and copied from there, the way Qt's own styles keep their costlier
+// elements: the panel, an antialiased rounded frame, is most of the work of
+// repainting a box whose text changes. The panel is opaque: its rounded
+// corners show the box's background colour (the window's, as beneath it).
+class PanelCacheStyle : public FrameStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+
+    // Off: every panel is drawn afresh, as the application's style draws it.
+    void setCaching(bool on);
+    int cachedPanels() const { return int(m_panels.size()); }
+
+private:
+    bool m_caching = true;
+    mutable QHash<QByteArray, QPixmap> m_panels;
+};
+
+} // namespace kx
