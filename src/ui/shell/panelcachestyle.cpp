@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include <array>
+
 namespace kx {
 
 namespace {
@@ -20,30 +22,31 @@ QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
     if (frame.rect.isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate
         || painter.deviceTransform().type() > QTransform::TxScale)
         return {};
-    QByteArray key;
-    key.reserve(256);
-    const auto add = [&key](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    add(frame.rect.width());
-    add(frame.rect.height());
-    add(painter.device()->devicePixelRatio());
-    add(uint(frame.state));
-    add(int(frame.direction));
-    add(frame.lineWidth);
-    add(frame.midLineWidth);
-    add(uint(frame.features));
-    add(int(frame.frameShape));
+    // Gathered as 64-bit words, copied into the key once.
+    std::array<quint64, 16 + 2 * QPalette::NColorRoles> words{};
+    size_t n = 0;
+    const auto add = [&words, &n](quint64 value) { words[n++] = value; };
+    add(quint64(frame.rect.width()));
+    add(quint64(frame.rect.height()));
+    add(quint64(painter.device()->devicePixelRatio() * 1000));
+    add(quint64(frame.state));
+    add(quint64(frame.direction));
+    add(quint64(frame.lineWidth));
+    add(quint64(frame.midLineWidth));
+    add(quint64(frame.features));
+    add(quint64(frame.frameShape));
     const QPalette& palette = frame.palette;
-    add(int(palette.currentColorGroup()));
+    add(quint64(palette.currentColorGroup()));
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         if (role == QPalette::NoRole)
             continue;
         const QBrush& brush = palette.brush(QPalette::ColorRole(role));
         if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
             return {};
-        add(int(brush.style()));
+        add(quint64(brush.style()));
         add(brush.color().rgba64());
     }
-    return key;
+    return QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(n * sizeof(quint64)));
 }
 
 } // namespace
