@@ -175,7 +175,7 @@ void DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
     // ancestors and, although a text colour leaves the box as opaque as it
     // was, has the opaque area of the group, of Frame3 and of the page
     // worked out again at the next paint: with 160 overlapping boxes a
-    // group, that was a third of the work of a pass. A box whose palette
+    // group, that was an eighth of the work of a pass. A box whose palette
     // is already its own, resolved one (every box of the grid, from its
     // first colour on) is given the same palette setPalette would resolve
     // (its own with the new text colour; its ancestors' part unchanged) in
