@@ -141,8 +141,10 @@ void DisplayGrid::blank(int group)
     for (int k = 0; k < m_sensors; ++k) {
         if (QLineEdit* b = box(group, k)) {
             recolour(b, Qt::red);
+            // setText, not clear(): clear() is an edit (it selects the text
+            // and removes it, for undo), work the box does not need.
             if (!b->text().isEmpty())
-                b->clear();
+                b->setText(QString());
         }
     }
 }
