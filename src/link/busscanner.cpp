@@ -41,9 +41,9 @@ BusScanner::End BusScanner::run(const ScanRange& range)
         if (EventWait::aborted())
             return End::Closing;
         if (serial == 0) {
-            if (m_transaction.lastTransmitRefused() && !m_transaction.port().portOpen())
-                return End::PortClosed;
             if (m_transaction.lastTransmitRefused()) {
+                if (!m_transaction.port().portOpen())
+                    return End::PortClosed;
                 // The line did not fall quiet: nothing answers here that
                 // could be told apart; the scan goes on.
                 ++address;
