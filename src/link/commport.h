@@ -63,6 +63,15 @@ public:
     void setRThreshold(int n) { m_rThreshold = qMax(0, n); }
     int rThreshold() const { return m_rThreshold; }
 
+    // A reader that needs `bytes` more bytes before anything it decides can
+    // change (a reply not yet whole) lets the device hold its receive events
+    // back until they are in, instead of waking it for every byte; 0 wakes it
+    // for every byte again. Held bytes are delivered by the device's own
+    // receive events soon after the hold is lifted, never by a read of the
+    // buffer. A device that cannot hold (the memory port) ignores it.
+    virtual void holdReceive(int bytes) { Q_UNUSED(bytes); }
+    virtual bool receiveHeld() const { return false; }
+
     // Why an open failed, as far as the device tells.
     enum class OpenFailure {
         None,

@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -146,6 +147,7 @@ bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* fa
         m_serial = nullptr;
         return false;
     }
+    m_heldFor = 0; // QSerialPort opens the terminal with VMIN 0
     connect(m_serial, &QSerialPort::readyRead, this, &SerialCommPort::onReadyRead);
     connect(m_serial, &QSerialPort::errorOccurred, this, &SerialCommPort::onError);
     return true;
@@ -160,6 +162,7 @@ void SerialCommPort::closeDevice()
     // Deleted later: closeDevice may run inside one of the port's own signals.
     m_serial->deleteLater();
     m_serial = nullptr;
+    m_heldFor = 0;
 }
 
 bool SerialCommPort::writeDevice(const QByteArray& bytes)
@@ -172,6 +175,28 @@ bool SerialCommPort::writeDevice(const QByteArray& bytes)
 bool SerialCommPort::applyBaud(int baud)
 {
     return m_serial && m_serial->setBaudRate(baud);
+}
+
+void SerialCommPort::holdReceive(int bytes)
+{
+#ifdef Q_OS_UNIX
+    // With VTIME 0, a terminal's poll reports it readable only once VMIN
+    // bytes are in: a reply read byte by byte as it comes (one wake-up of the
+    // program per byte on a slow line) is then read in one or two pieces.
+    const int vmin = qBound(0, bytes, 255);
+    if (!m_serial || vmin == m_heldFor)
+        return;
+    termios tio;
+    const int fd = int(m_serial->handle());
+    if (::tcgetattr(fd, &tio) != 0)
+        return;
+    tio.c_cc[VMIN] = cc_t(vmin);
+    tio.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &tio) == 0)
+        m_heldFor = vmin;
+#else
+    Q_UNUSED(bytes);
+#endif
 }
 
 void SerialCommPort::pollDevice()

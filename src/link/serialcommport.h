@@ -27,6 +27,10 @@ public:
     QString deviceFor(int n) const override;
     QStringList devicesFor(int count) const override;
     QList<SystemPort> systemPorts() const override;
+    // The terminal wakes the reader once this many bytes are in (VMIN; at
+    // most 255 at a time). Unix only; elsewhere every arrival wakes it.
+    void holdReceive(int bytes) override;
+    bool receiveHeld() const override { return m_heldFor > 0; }
 
 protected:
     bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) override;
@@ -45,6 +49,7 @@ private:
 
     QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
+    int m_heldFor = 0; // the terminal's VMIN now
 };
 
 } // namespace kx

@@ -18,6 +18,11 @@ qint64 Now()
 // How much longer than its deadline a waiting reader waits for a verdict
 // that the deadline's own timer gives.
 constexpr quint32 kVerdictMarginMs = 1000;
+
+// How long a verdict at the deadline waits for the bytes the port held back
+// while the reply was not whole: they are in already, and come with the
+// port's next receive event once the hold is lifted.
+constexpr int kHeldBytesMs = 5;
 } // namespace
 
 RequestKind KindOfPending(int pendingRequest)
@@ -58,6 +63,11 @@ Transaction::Transaction(CommPort& port, LinkView& view, QObject* parent)
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (m_exchange.open && m_port.receiveHeld()) {
+            m_port.holdReceive(0);
+            m_deadline.start(kHeldBytesMs);
+            return;
+        }
         takeArrivals();
         if (m_exchange.open)
             finish(m_exchange.received, End::Deadline);
@@ -175,6 +185,7 @@ quint64 Transaction::transmit(const Request& request)
         return 0;
     }
     record(sent);
+    holdUntilDecisive();
     m_view.showLinkResult(nullptr);
     m_deadline.start(int(m_rules.deadlineMs(request.designedWaitMs, request.expectedLength,
                                             int(request.frame.size()))));
@@ -230,7 +241,7 @@ void Transaction::evaluate()
     else if (IsExceptionReply(ex.expected, ex.received))
         take = kExceptionReplyLength;
     if (take == 0)
-        return;
+        return holdUntilDecisive();
     const QByteArray reply = ex.received.left(take);
     const QByteArray rest = ex.received.mid(take);
     ex.whole = true;
@@ -240,10 +251,23 @@ void Transaction::evaluate()
         addStray(rest, Now());
 }
 
+// Nothing about a reply can be decided before the length of an exception
+// reply is in, and then not before the whole reply: the port may hold the
+// bytes until then. What comes outside a reply is taken byte by byte, for
+// the line's quiet to be timed.
+void Transaction::holdUntilDecisive()
+{
+    const Exchange& ex = m_exchange;
+    const int received = int(ex.received.size());
+    const int first = qMin(kExceptionReplyLength, ex.expected.length);
+    m_port.holdReceive((received < first ? first : ex.expected.length) - received);
+}
+
 void Transaction::finish(const QByteArray& reply, End end)
 {
     Exchange& ex = m_exchange;
     ex.open = false;
+    m_port.holdReceive(0);
     m_deadline.stop();
 
     LinkRecord r;

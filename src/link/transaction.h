@@ -175,6 +175,7 @@ private:
 
     void takeArrivals();
     void evaluate();
+    void holdUntilDecisive();
     void finish(const QByteArray& reply, End end);
     void deliver(const LinkRecord& reply, int pending, Delivery delivery);
     void addStray(const QByteArray& bytes, qint64 when);

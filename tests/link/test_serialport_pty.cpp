@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace kx;
@@ -59,6 +60,13 @@ public:
     [[nodiscard]] bool send(const QByteArray& bytes) const
     {
         return ::write(m_master, bytes.constData(), bytes.size()) == ssize_t(bytes.size());
+    }
+    // How many bytes the tool's side of the line waits for before it is
+    // woken (the terminal's VMIN; the slave's settings are the tool's).
+    int wakeAfter() const
+    {
+        termios tio;
+        return ::tcgetattr(m_slave, &tio) == 0 ? tio.c_cc[VMIN] : -1;
     }
     // The adapter is pulled out: the far end of the line is gone.
     void hangUp()
@@ -108,6 +116,7 @@ class TestSerialPortPty : public QObject {
     Q_OBJECT
 private slots:
     void requestAndReplyOverTheRealPort();
+    void shortReplyIsJudgedOnWhatCame();
     void peerGoneIsAnUnpluggedAdapter();
     void labelSaysWhyTheOpenFailed_data();
     void labelSaysWhyTheOpenFailed();
@@ -135,16 +144,49 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     QTRY_COMPARE(peer.received, QByteArray::fromHex("FA2502000001 99FE"));
     QCOMPARE(tool.stateText(), QStringLiteral("等待响应中...(如果3秒内未响应，请检查命令或硬件！)"));
 
-    // The reply comes in two pieces; it is checked when all its seven bytes
-    // are in: the first piece has been taken and nothing has been decoded.
+    // The reply comes in pieces; it is checked when all its seven bytes are
+    // in. The tool is woken when an exception reply could be whole (five
+    // bytes), then when the reply is, not for every byte; nothing is decoded
+    // before.
+    QCOMPARE(peer.wakeAfter(), 5);
     QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
-    QTRY_COMPARE(transaction.receivedCount(), 3);
+    QVERIFY(peer.send(QByteArray::fromHex("0700")));
+    QTRY_COMPARE(transaction.receivedCount(), 5);
+    QCOMPARE(peer.wakeAfter(), 2);
     QVERIFY(decoded.isEmpty());
-    QVERIFY(peer.send(QByteArray::fromHex("070054E80000")));
+    QVERIFY(peer.send(QByteArray::fromHex("54E80000")));
     QTRY_COMPARE(decoded.size(), 1);
     QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 54E8"));
     QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 54 E8"));
     QCOMPARE(tool.status()->lights()->front(), Light::Green);
+    // After the reply every byte wakes the tool again: the line's quiet is timed by them.
+    QCOMPARE(peer.wakeAfter(), 0);
+}
+
+// A reply that stops short is held back by the line until its deadline, and
+// judged there on every byte that came: too short, not missing.
+void TestSerialPortPty::shortReplyIsJudgedOnWhatCame()
+{
+    ToolFixture tool("1,1,40,1", "4,19200");
+    PtyPeer peer;
+    QVERIFY(peer.linkAs(tool.folder(), 4));
+    tool.start();
+    Transaction& transaction = *tool.transaction();
+    QVERIFY(tool.port()->portOpen());
+    std::optional<LinkRecord> reply;
+    connect(&transaction, &Transaction::recorded, this, [&](const LinkRecord& r) {
+        if (r.type == LinkRecord::Type::Reply)
+            reply = r;
+    });
+    transaction.PendingRequest = 99;
+    transaction.resetPort();
+    QVERIFY(transaction.send(ReadAddressFrame(), 7, 6));
+    QTRY_COMPARE(peer.received.size(), 8);
+    QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
+    QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
+    QCOMPARE(reply->bytes, QByteArray::fromHex("FA2502"));
+    QCOMPARE(reply->verdict.status, ReplyStatus::WrongLength);
+    QCOMPARE(peer.wakeAfter(), 0);
 }
 
 void TestSerialPortPty::peerGoneIsAnUnpluggedAdapter()
