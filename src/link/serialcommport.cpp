@@ -1,11 +1,14 @@
 #include "link/serialcommport.h"
 
+#include "core/protocol/linetiming.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 
 #include <algorithm>
 
@@ -68,6 +71,9 @@ SerialCommPort::SerialCommPort(const QString& linkFolder, QObject* parent)
     : CommPort(parent)
     , m_linkFolder(linkFolder)
 {
+    m_listenAgain.setSingleShot(true);
+    m_listenAgain.setTimerType(Qt::PreciseTimer);
+    connect(&m_listenAgain, &QTimer::timeout, this, [this] { listen(true); });
 }
 
 SerialCommPort::~SerialCommPort()
@@ -163,6 +169,7 @@ void SerialCommPort::closeDevice()
     m_serial->deleteLater();
     m_serial = nullptr;
     m_heldFor = 0;
+    m_listenAgain.stop();
 }
 
 bool SerialCommPort::writeDevice(const QByteArray& bytes)
@@ -179,13 +186,28 @@ bool SerialCommPort::applyBaud(int baud)
 
 void SerialCommPort::holdReceive(int bytes)
 {
+    const int vmin = qBound(0, bytes, 255);
+    if (!m_serial || vmin == m_heldFor)
+        return;
+    setTerminalMinimum(vmin);
+    // Even below VMIN the terminal wakes a program that listens for every
+    // byte it takes in (to tell it there is not enough yet). The bytes
+    // cannot all be in before the line has had the time for them, so until
+    // then the port does not listen; after that, VMIN wakes it when they are.
+    if (m_heldFor > 0) {
+        listen(false);
+        m_listenAgain.start(int(LineTimeMs(m_heldFor, baudRate())));
+    } else {
+        listen(true);
+    }
+}
+
+void SerialCommPort::setTerminalMinimum(int vmin)
+{
 #ifdef Q_OS_UNIX
     // With VTIME 0, a terminal's poll reports it readable only once VMIN
     // bytes are in: a reply read byte by byte as it comes (one wake-up of the
     // program per byte on a slow line) is then read in one or two pieces.
-    const int vmin = qBound(0, bytes, 255);
-    if (!m_serial || vmin == m_heldFor)
-        return;
     termios tio;
     const int fd = int(m_serial->handle());
     if (::tcgetattr(fd, &tio) != 0)
@@ -195,8 +217,25 @@ void SerialCommPort::holdReceive(int bytes)
     if (::tcsetattr(fd, TCSANOW, &tio) == 0)
         m_heldFor = vmin;
 #else
-    Q_UNUSED(bytes);
+    Q_UNUSED(vmin);
 #endif
+}
+
+// QSerialPort listens with a read notifier of its own (a child of the port);
+// it turns it on again itself whenever it has read. Without one (another
+// platform) the port simply always listens.
+void SerialCommPort::listen(bool on)
+{
+    if (!on && m_heldFor == 0)
+        return;
+    if (on)
+        m_listenAgain.stop();
+    if (!m_serial)
+        return;
+    for (QSocketNotifier* notifier : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(on);
+    }
 }
 
 void SerialCommPort::pollDevice()

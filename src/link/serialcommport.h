@@ -2,6 +2,7 @@
 #include "link/commport.h"
 
 #include <QStringList>
+#include <QTimer>
 
 class QSerialPort;
 
@@ -28,7 +29,8 @@ public:
     QStringList devicesFor(int count) const override;
     QList<SystemPort> systemPorts() const override;
     // The terminal wakes the reader once this many bytes are in (VMIN; at
-    // most 255 at a time). Unix only; elsewhere every arrival wakes it.
+    // most 255 at a time), and for as long as the line needs for them the
+    // port does not even listen. Unix only; elsewhere every arrival wakes it.
     void holdReceive(int bytes) override;
     bool receiveHeld() const override { return m_heldFor > 0; }
 
@@ -46,10 +48,13 @@ private:
     QString deviceFor(int n, const std::optional<QStringList>& listed) const;
     void onReadyRead();
     void onError();
+    void setTerminalMinimum(int vmin);
+    void listen(bool on);
 
     QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
     int m_heldFor = 0; // the terminal's VMIN now
+    QTimer m_listenAgain;
 };
 
 } // namespace kx

@@ -4,10 +4,12 @@
 #include "ui/shell/statusview.h"
 #include "link/commport.h"
 #include "core/protocol/frames.h"
+#include "core/protocol/linetiming.h"
 #include "link/transaction.h"
 #include "toolfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSerialPort>
@@ -140,6 +142,8 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     });
     transaction.PendingRequest = 99;
     transaction.resetPort();
+    QElapsedTimer sent;
+    sent.start();
     QVERIFY(transaction.send(ReadAddressFrame(), 7, 6));
     QTRY_COMPARE(peer.received, QByteArray::fromHex("FA2502000001 99FE"));
     QCOMPARE(tool.stateText(), QStringLiteral("等待响应中...(如果3秒内未响应，请检查命令或硬件！)"));
@@ -156,6 +160,8 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     QVERIFY(decoded.isEmpty());
     QVERIFY(peer.send(QByteArray::fromHex("54E80000")));
     QTRY_COMPARE(decoded.size(), 1);
+    // Taken when whole, not at the deadline that lifts every hold.
+    QVERIFY(sent.elapsed() < qint64(kAnswerWaitMs));
     QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 54E8"));
     QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 54 E8"));
     QCOMPARE(tool.status()->lights()->front(), Light::Green);
