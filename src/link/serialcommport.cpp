@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -191,15 +192,29 @@ void SerialCommPort::holdReceive(int bytes)
         return;
     setTerminalMinimum(vmin);
     // Even below VMIN the terminal wakes a program that listens for every
-    // byte it takes in (to tell it there is not enough yet). The bytes
-    // cannot all be in before the line has had the time for them, so until
-    // then the port does not listen; after that, VMIN wakes it when they are.
-    if (m_heldFor > 0) {
+    // byte it takes in (to tell it there is not enough yet). The bytes still
+    // to come cannot all be in before the line has had the time for them, so
+    // until then the port does not listen; after that, VMIN wakes it when
+    // they are. (A read takes at most 64 bytes of what is in, so part of
+    // the bytes waited for may be there already.)
+    const int toCome = m_heldFor - bytesWaiting();
+    if (m_heldFor > 0 && toCome > 0) {
         listen(false);
-        m_listenAgain.start(int(LineTimeMs(m_heldFor, baudRate())));
+        m_listenAgain.start(int(LineTimeMs(toCome, baudRate())));
     } else {
         listen(true);
     }
+}
+
+// Bytes the terminal has taken in and the port not yet read.
+int SerialCommPort::bytesWaiting() const
+{
+    int count = 0;
+#ifdef Q_OS_UNIX
+    if (m_serial && ::ioctl(int(m_serial->handle()), FIONREAD, &count) != 0)
+        count = 0;
+#endif
+    return count;
 }
 
 void SerialCommPort::setTerminalMinimum(int vmin)

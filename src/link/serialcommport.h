@@ -50,6 +50,7 @@ private:
     void onError();
     void setTerminalMinimum(int vmin);
     void listen(bool on);
+    int bytesWaiting() const;
 
     QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
