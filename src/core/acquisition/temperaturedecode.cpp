@@ -20,12 +20,19 @@ int RegisterHundredths(quint16 raw)
 
 QString HundredthsText(int t, const QString& decimalPoint)
 {
+    // Built piece by piece: a pass formats every value it shows, and
+    // QString::arg parses its pattern anew each time.
     const int magnitude = std::abs(t);
-    return QStringLiteral("%1%2%3%4")
-        .arg(t < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(decimalPoint)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    const int hundredths = magnitude % 100;
+    QString text;
+    text.reserve(8 + decimalPoint.size());
+    if (t < 0)
+        text += QLatin1Char('-');
+    text += QString::number(magnitude / 100);
+    text += decimalPoint;
+    text += QLatin1Char(char('0' + hundredths / 10));
+    text += QLatin1Char(char('0' + hundredths % 10));
+    return text;
 }
 
 QString TemperatureText(quint16 raw, const QString& decimalPoint)
