@@ -64,6 +64,7 @@ Transaction::Transaction(CommPort& port, LinkView& view, QObject* parent)
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         if (m_exchange.open && m_port.receiveHeld()) {
+            m_exchange.overdue = true;
             m_port.holdReceive(0);
             m_deadline.start(kHeldBytesMs);
             return;
@@ -258,6 +259,8 @@ void Transaction::evaluate()
 void Transaction::holdUntilDecisive()
 {
     const Exchange& ex = m_exchange;
+    if (ex.overdue)
+        return;
     const int received = int(ex.received.size());
     const int first = qMin(kExceptionReplyLength, ex.expected.length);
     m_port.holdReceive((received < first ? first : ex.expected.length) - received);

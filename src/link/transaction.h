@@ -160,6 +160,7 @@ private:
         QElapsedTimer clock;       // since the frame was written
         qint64 sentAt = 0;         // ms since the epoch
         qint64 lastByteMs = -1;    // since the frame was written
+        bool overdue = false;      // its deadline has passed: nothing is held back any more
     };
 
     // What the line rules drop while the line falls quiet: the stray bytes.

@@ -7,6 +7,10 @@
 #include "testfiles.h"
 
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace kx;
 
@@ -22,6 +26,37 @@ public:
     QString command;
     QString state = QStringLiteral("<untouched>");
     Light light = Light::Yellow;
+};
+
+// A port that holds its receive events back as a terminal with VMIN does:
+// what arrives while a hold is set is kept until the hold is met or lifted,
+// then delivered at the next turn of the event loop.
+class HoldingPort : public MemoryCommPort {
+public:
+    void holdReceive(int bytes) override
+    {
+        holds.append(bytes);
+        m_hold = bytes;
+        release();
+    }
+    bool receiveHeld() const override { return m_hold > 0; }
+    void arrive(const QByteArray& bytes)
+    {
+        m_kept += bytes;
+        release();
+    }
+    QList<int> holds; // every hold set, in order
+
+private:
+    void release()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_kept.isEmpty() && m_kept.size() >= m_hold)
+                inject(std::exchange(m_kept, QByteArray()));
+        });
+    }
+    QByteArray m_kept;
+    int m_hold = 0;
 };
 
 struct Rig {
@@ -70,6 +105,7 @@ private slots:
     void resetDiscardsUnreadBytes();
     void emptyReadChangesNothing();
     void recordedReplyKeepsNoRoomOfTheRead();
+    void heldBytesAreJudgedAtTheDeadline();
 };
 
 void TestTransaction::receiveEventFollowsTheThreshold()
@@ -253,4 +289,33 @@ void TestTransaction::recordedReplyKeepsNoRoomOfTheRead()
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].bytes, WithCrc(Hex("01 25 02 01 00")));
     QVERIFY2(replies[0].bytes.capacity() < 1024, qPrintable(QString::number(replies[0].bytes.capacity())));
+}
+
+// A reply that stops short is held back by the port until its deadline;
+// there the hold is lifted, the verdict waits for the held bytes and is
+// taken on them, and nothing is held back again for that reply.
+void TestTransaction::heldBytesAreJudgedAtTheDeadline()
+{
+    HoldingPort port;
+    RecordingView view;
+    Transaction transaction(port, view);
+    port.setCommPort(4);
+    port.setPortOpen(true);
+    const QByteArray frame = TemperatureReadFrame({1, 3, 1, 0, 3});
+    const quint64 serial = transaction.transmit(
+        {frame, RequestKind::Temperature, RegisterReplyLength(3), 50, Transaction::Delivery::Caller});
+    QVERIFY(serial != 0);
+    // Nothing can be decided before an exception reply could be whole.
+    QCOMPARE(port.holds, QList<int>{5});
+    port.arrive(Hex("01 03 06"));
+    const std::optional<LinkRecord> reply = transaction.awaitReply(serial);
+    QVERIFY(reply);
+    QCOMPARE(reply->bytes, Hex("01 03 06"));
+    QCOMPARE(reply->verdict.status, ReplyStatus::WrongLength);
+    QStringList holds;
+    for (int h : std::as_const(port.holds))
+        holds << QString::number(h);
+    QVERIFY2(std::all_of(port.holds.begin() + 1, port.holds.end(), [](int h) { return h == 0; }),
+             qPrintable(QStringLiteral("holds set: ") + holds.join(QLatin1Char(','))));
+    QVERIFY(!port.receiveHeld());
 }
