@@ -173,13 +173,13 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
 // judged there on every byte that came: too short, not missing.
 void TestSerialPortPty::shortReplyIsJudgedOnWhatCame()
 {
+    std::optional<LinkRecord> reply; // outlives the tool that records into it
     ToolFixture tool("1,1,40,1", "4,19200");
     PtyPeer peer;
     QVERIFY(peer.linkAs(tool.folder(), 4));
     tool.start();
     Transaction& transaction = *tool.transaction();
     QVERIFY(tool.port()->portOpen());
-    std::optional<LinkRecord> reply;
     connect(&transaction, &Transaction::recorded, this, [&](const LinkRecord& r) {
         if (r.type == LinkRecord::Type::Reply)
             reply = r;
