@@ -10,9 +10,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace kx {
 
@@ -43,6 +49,40 @@ QLabel* MakeLight(QWidget* parent, const QString& name, const QColor& colour)
     image->setToolTip(QStringLiteral("数据采集通讯状态指示"));
     PlaceTwips(image, 360, 0, 240, 240);
     return image;
+}
+
+// The reply of a 10 x 160 read is a thousand characters in one paragraph.
+// Qt's plain-text layout throws a paragraph's shaped glyphs away once it has
+// broken it into lines, and shapes the whole paragraph again to place the
+// cursor and to draw each of its lines. This layout has every changed
+// paragraph keep them until its text changes again.
+class KeptGlyphsLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= from + charsAdded;
+             block = block.next())
+            block.layout()->setCacheEnabled(true);
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+};
+
+QPlainTextEdit* MakeStateBox(QWidget* parent)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QStringLiteral("txtState"));
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PlaceTwips(box, 120, 600, 15135, 1095);
+    auto* document = new QTextDocument(box);
+    document->setDocumentLayout(new KeptGlyphsLayout(document));
+    box->setDocument(document);
+    // Nothing the box shows can be undone: no history grows with every reply.
+    document->setUndoRedoEnabled(false);
+    return box;
 }
 
 } // namespace
@@ -89,11 +129,7 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
     auto* panels = new PanelCacheStyle;
     panels->setParent(frame);
     m_command->setStyle(panels);
-    m_state = new QPlainTextEdit(frame);
-    m_state->setObjectName(QStringLiteral("txtState"));
-    m_state->setReadOnly(true);
-    m_state->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    PlaceTwips(m_state, 120, 600, 15135, 1095);
+    m_state = MakeStateBox(frame);
     // The free space right of txtCommand (11655 to 15255, 200 to 580).
     m_monitor = MakeButton(frame, QStringLiteral("cmdMonitor"), QStringLiteral("通讯监视"), 11715, 210, 960, 360);
     m_result = MakeLabel(frame, QStringLiteral("lblLinkResult"), QString(), 12735, 225, 2505, 345);
@@ -116,7 +152,16 @@ void StatusView::setStateText(const QString& text)
 {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_state->setPlainText(plain);
+    // What setPlainText does, with the text laid out once: setPlainText lays
+    // it out when it selects the old text, again when its edit ends, and
+    // shapes it anew to place the cursor.
+    m_state->verticalScrollBar()->setValue(0);
+    QTextCursor all(m_state->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(plain);
+    all.endEditBlock();
+    m_state->moveCursor(QTextCursor::Start);
 }
 
 void StatusView::showWaiting()

@@ -1,0 +1,84 @@
+#include "core/protocol/crc16.h"
+#include "ui/shell/statusview.h"
+#include "ui/shell/texts.h"
+#include "ui/shell/toolfont.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace kx;
+
+namespace {
+
+QString LongReply()
+{
+    QByteArray bytes(325, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 37 + 11);
+    return ReplyLine(bytes);
+}
+
+} // namespace
+
+// txtState is filled its own way, to lay a long reply out once; what it
+// shows has to be what setPlainText would show.
+class TestStatusView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { UseToolFont(); }
+    void stateTextShowsAsSetPlainTextWould_data();
+    void stateTextShowsAsSetPlainTextWould();
+};
+
+void TestStatusView::stateTextShowsAsSetPlainTextWould_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolledDown"); // the operator scrolled before the new text came
+    QTest::newRow("long reply after the waiting text") << WaitingText() << LongReply() << false;
+    QTest::newRow("waiting text after a long reply, scrolled") << LongReply() << WaitingText() << true;
+    QTest::newRow("a long reply again, scrolled") << LongReply() << LongReply() << true;
+    QTest::newRow("result lines with CR LF") << QString() << QStringLiteral("第一行\r\n第二行\r\n 01 03") << false;
+    QTest::newRow("empty after a long reply") << LongReply() << QString() << true;
+}
+
+void TestStatusView::stateTextShowsAsSetPlainTextWould()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QFETCH(bool, scrolledDown);
+    QWidget window;
+    window.resize(1100, 800);
+    StatusView view(&window, new StatusLights(&window));
+    QPlainTextEdit* box = view.txtState();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setStateText(before);
+    if (scrolledDown)
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    view.setStateText(text);
+
+    // A new box as designed, given the text by setPlainText. (setPlainText
+    // on a box the operator had scrolled down shows the new text a pixel too
+    // high; txtState shows it as a new box does.)
+    QPlainTextEdit reference(box->parentWidget());
+    reference.setReadOnly(true);
+    reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reference.setGeometry(box->geometry());
+    reference.show();
+    reference.setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+
+    QCOMPARE(view.stateText(), reference.toPlainText());
+    QCOMPARE(box->verticalScrollBar()->value(), 0);
+    QCOMPARE(box->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+    QCOMPARE(box->textCursor().position(), 0);
+    QVERIFY(!box->document()->isUndoAvailable());
+    QCOMPARE(box->grab().toImage(), reference.grab().toImage());
+}
+
+QTEST_MAIN(TestStatusView)
+#include "test_statusview.moc"
