@@ -2,6 +2,7 @@
 
 #include "ui/acquisition/displaygrid.h"
 #include "ui/shell/controls.h"
+#include "ui/shell/panelcachestyle.h"
 #include "ui/shell/statusview.h"
 
 #include <QGroupBox>
@@ -30,11 +31,17 @@ void BuildRequestFrame(QWidget* page, AcquisitionUi& ui)
         {"通道号", "lblChannel", "txtChannel", "4", &ui.txtChannel},
         {"数据长度", "lblDataLength", "txtDataLength", "2", &ui.txtDataLength},
     };
+    // The all-channel pass puts each channel into txtChannel: its panel is
+    // kept and the box is opaque, so it is repainted alone, not with the
+    // frame and the page beneath it. Its neighbours look the same.
+    auto* panels = new PanelCacheStyle;
+    panels->setParent(frame);
     double left = 240;
     for (const Field& f : fields) {
         MakeLabel(frame, QString::fromLatin1(f.labelName), QString::fromUtf8(f.label), left, 330, 855, 255);
         *f.target = MakeTextBox(frame, QString::fromLatin1(f.box), QString::fromLatin1(f.text),
                                 left + 900, 300, 975, 270);
+        (*f.target)->setStyle(panels);
         left += 2280;
     }
 }
@@ -48,6 +55,8 @@ void BuildStatusFrame(QWidget* page, AcquisitionUi& ui)
     ui.lblCounter = MakeLabel(frame, QStringLiteral("lblCounter"), QStringLiteral("0"),
                               1440, 330, 2055, 255);
     ui.lblCounter->setAlignment(Qt::AlignCenter);
+    // Counted up at every tick of a cycle: opaque, it is repainted alone.
+    ui.lblCounter->setAutoFillBackground(true);
 }
 
 // One of the two cycle frames: interval box, once, cycle and stop buttons.

@@ -1,7 +1,7 @@
 #include "ui/acquisition/displaygrid.h"
 
-#include "ui/acquisition/gridstyle.h"
 #include "ui/shell/controls.h"
+#include "ui/shell/panelcachestyle.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -37,7 +37,7 @@ void ShowIfParentShown(QWidget* child)
 DisplayGrid::DisplayGrid(QWidget* frame3)
     : m_boxes(kGroupCount)
     , m_labels(kGroupCount)
-    , m_style(new GridStyle)
+    , m_style(new PanelCacheStyle)
 {
     for (int k = 0; k < kGroupCount; ++k) {
         const int group = k + 1;

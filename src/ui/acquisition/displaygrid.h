@@ -12,7 +12,7 @@ class QWidget;
 
 namespace kx {
 
-class GridStyle;
+class PanelCacheStyle;
 
 // The ten temperature groups inside Frame3: group g (1 to 10) shows channel g,
 // box k of group g (txtValue<g>(k)) shows sensor k + 1 and has the label
@@ -30,8 +30,11 @@ public:
     int sensors() const { return m_sensors; }
     int channelCount() const { return m_channels; }
     const GridGeometry& geometry() const { return m_geometry; }
-    // The style of the groups and everything in them.
-    GridStyle* style() const { return m_style; }
+    // The style of the groups and everything in them: panels kept as
+    // pixmaps, every box opaque. A pass repaints every box of a group twice,
+    // and with many sensors the boxes overlap, so that a repaint of one box
+    // would otherwise draw its neighbours, the labels and the frame beneath.
+    PanelCacheStyle* style() const { return m_style; }
 
     // Box k of group g, or nullptr outside the grid.
     QLineEdit* box(int group, int k) const;
@@ -59,7 +62,7 @@ private:
     QVector<QGroupBox*> m_frames;
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;
-    GridStyle* m_style; // owned by Frame3
+    PanelCacheStyle* m_style; // owned by Frame3
     GridGeometry m_geometry;
     int m_channels = 1;
     int m_sensors = 1;

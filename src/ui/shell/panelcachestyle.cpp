@@ -1,6 +1,7 @@
 #include "ui/shell/panelcachestyle.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -50,6 +51,13 @@ QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
 }
 
 } // namespace
+
+void PanelCacheStyle::polish(QWidget* widget)
+{
+    FrameStyle::polish(widget);
+    if (qobject_cast<QLineEdit*>(widget))
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void PanelCacheStyle::setCaching(bool on)
 {

@@ -12,8 +12,13 @@ namespace kx {
 // elements: the panel, an antialiased rounded frame, is most of the work of
 // repainting a box whose text changes. The panel is opaque: its rounded
 // corners show the box's background colour (the window's, as beneath it).
+// So a box drawn with this style is marked opaque once polished: a change of
+// its text or colour repaints the box alone, not the frames, labels and page
+// beneath it.
 class PanelCacheStyle : public FrameStyle {
 public:
+    void polish(QWidget* widget) override;
+    using FrameStyle::polish;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
 

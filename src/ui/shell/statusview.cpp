@@ -7,6 +7,7 @@
 #include "ui/shell/texts.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -70,6 +71,47 @@ protected:
     }
 };
 
+// True when the widget's style paints every pixel of it at its present
+// size: tried on a transparent image.
+bool PaintsEveryPixel(QWidget* widget)
+{
+    if (widget->size().isEmpty())
+        return false;
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the widget it watches marked opaque while its style paints every
+// pixel of it, at each size it is given, so that its repaints leave the
+// widgets beneath it alone.
+class OpaqueWhenFullyPainted : public QObject {
+public:
+    explicit OpaqueWhenFullyPainted(QWidget* widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->setAttribute(Qt::WA_OpaquePaintEvent, PaintsEveryPixel(widget));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QPlainTextEdit* MakeStateBox(QWidget* parent)
 {
     auto* box = new QPlainTextEdit(parent);
@@ -82,6 +124,9 @@ QPlainTextEdit* MakeStateBox(QWidget* parent)
     box->setDocument(document);
     // Nothing the box shows can be undone: no history grows with every reply.
     document->setUndoRedoEnabled(false);
+    // Its scroll bar is repainted with every text; opaque, it is repainted
+    // alone, not with the frames and the page beneath it.
+    new OpaqueWhenFullyPainted(box->verticalScrollBar());
     return box;
 }
 
@@ -134,6 +179,9 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
     m_monitor = MakeButton(frame, QStringLiteral("cmdMonitor"), QStringLiteral("通讯监视"), 11715, 210, 960, 360);
     m_result = MakeLabel(frame, QStringLiteral("lblLinkResult"), QString(), 12735, 225, 2505, 345);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // It changes with every reply: its own background (the window's, as
+    // beneath it) makes it opaque, so it is repainted alone.
+    m_result->setAutoFillBackground(true);
     // A size smaller, so that the longest result ("长度不符 (收到 40/325 字节)")
     // fits the free space.
     QFont small = m_result->font();

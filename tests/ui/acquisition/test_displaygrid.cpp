@@ -1,5 +1,4 @@
 #include "ui/acquisition/displaygrid.h"
-#include "ui/acquisition/gridstyle.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/panelcachestyle.h"
 #include "ui/shell/statusview.h"
@@ -11,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -74,6 +75,8 @@ private slots:
     void groupTextsLookAsShaped_data();
     void groupTextsLookAsShaped();
     void changedBoxesRepaintAlone();
+    void opaqueControlsLookAsTheyDid_data();
+    void opaqueControlsLookAsTheyDid();
 };
 
 void TestDisplayGrid::keptPanelsLookAsDrawnAfresh_data()
@@ -284,8 +287,6 @@ void TestDisplayGrid::groupTextsLookAsShaped()
     QCOMPARE(draw(unshaped), draw(shaped));
 }
 
-QTEST_MAIN(TestDisplayGrid)
-#include "test_displaygrid.moc"
 
 // With 160 sensors the boxes of a group cover its labels; a pass that blanks
 // and fills the boxes repaints the boxes only, never the labels or the frame
@@ -313,3 +314,48 @@ void TestDisplayGrid::changedBoxesRepaintAlone()
     QCOMPARE(boxes.paints, 2 * blanked);
     QCOMPARE(beneath.paints, 0);
 }
+
+// The controls that change at every request or tick are opaque, so that
+// they are repainted alone; each must still look as the application's style
+// drew it over the frame beneath it, to the pixel.
+void TestDisplayGrid::opaqueControlsLookAsTheyDid_data()
+{
+    QTest::addColumn<QString>("name"); // objectName, or "txtState scroll bar"
+    QTest::newRow("txtCommand") << "txtCommand";
+    QTest::newRow("txtChannel") << "txtChannel";
+    QTest::newRow("a grid box") << "txtValue1(0)";
+    QTest::newRow("lblLinkResult") << "lblLinkResult";
+    QTest::newRow("lblCounter") << "lblCounter";
+    QTest::newRow("txtState's scroll bar, nothing to scroll") << "txtState scroll bar";
+    QTest::newRow("txtState's scroll bar, a long reply") << "txtState scroll bar, long";
+}
+
+void TestDisplayGrid::opaqueControlsLookAsTheyDid()
+{
+    QFETCH(QString, name);
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    tool.status()->setCommandText(QStringLiteral("01 03 00 00 00 A0 C5 A6"));
+    tool.status()->lblLinkResult()->setText(QStringLiteral("正常 (12 ms)"));
+    tool.status()->setStateText(name.endsWith(QLatin1String("long")) ? QString(" 01").repeated(325) : QString());
+    QWidget* control = name.startsWith(QLatin1String("txtState"))
+                           ? tool.status()->txtState()->verticalScrollBar()
+                           : window.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QVERIFY(control->testAttribute(Qt::WA_OpaquePaintEvent) || control->autoFillBackground());
+    const QRect area = QRect(control->mapTo(&window, QPoint(0, 0)), control->size()).adjusted(-3, -3, 3, 3);
+    const QImage opaque = window.grab(area).toImage();
+
+    if (qobject_cast<QLineEdit*>(control))
+        control->setStyle(nullptr);
+    control->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    control->setAutoFillBackground(false);
+    const QImage drawn = window.grab(area).toImage();
+    QCOMPARE(opaque.size(), drawn.size());
+    QVERIFY2(LargestDifference(opaque, drawn) <= 1, qPrintable(QString::number(LargestDifference(opaque, drawn))));
+}
+
+QTEST_MAIN(TestDisplayGrid)
+#include "test_displaygrid.moc"
