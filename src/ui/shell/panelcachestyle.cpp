@@ -50,7 +50,27 @@ QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
     return QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(n * sizeof(quint64)));
 }
 
+// The rest of what PanelKey gathers, with the palette known by its key (its
+// colours unchanged since, shared by every box of one colour): found
+// without reading every colour of the palette. Empty where PanelKey would be.
+PanelCacheStyle::QuickKey QuickPanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
+{
+    if (frame.rect.isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate
+        || painter.deviceTransform().type() > QTransform::TxScale)
+        return {};
+    return {{quint64(frame.rect.width()), quint64(frame.rect.height()),
+             quint64(painter.device()->devicePixelRatio() * 1000), quint64(frame.state), quint64(frame.direction),
+             quint64(frame.lineWidth), quint64(frame.midLineWidth), quint64(frame.features),
+             quint64(frame.frameShape), quint64(frame.palette.currentColorGroup()),
+             quint64(frame.palette.cacheKey())}};
+}
+
 } // namespace
+
+size_t qHash(const PanelCacheStyle::QuickKey& key, size_t seed)
+{
+    return qHashBits(key.words.data(), key.words.size() * sizeof(quint64), seed);
+}
 
 void PanelCacheStyle::polish(QWidget* widget)
 {
@@ -63,14 +83,21 @@ void PanelCacheStyle::setCaching(bool on)
 {
     m_caching = on;
     m_panels.clear();
+    m_quick.clear();
 }
 
 void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-    const QByteArray key = (element == PE_PanelLineEdit && frame && m_caching) ? PanelKey(*frame, *painter)
-                                                                              : QByteArray();
+    const bool keepable = element == PE_PanelLineEdit && frame && m_caching;
+    const QuickKey quick = keepable ? QuickPanelKey(*frame, *painter) : QuickKey{};
+    if (quick.isValid()) {
+        const auto found = m_quick.constFind(quick);
+        if (found != m_quick.cend())
+            return painter->drawPixmap(frame->rect.topLeft(), *found);
+    }
+    const QByteArray key = keepable ? PanelKey(*frame, *painter) : QByteArray();
     if (key.isEmpty()) {
         if (element == PE_PanelLineEdit && frame)
             painter->fillRect(frame->rect, frame->palette.window());
@@ -79,8 +106,10 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
 
     auto panel = m_panels.constFind(key);
     if (panel == m_panels.cend()) {
-        if (m_panels.size() >= kMaxPanels)
+        if (m_panels.size() >= kMaxPanels) {
             m_panels.clear();
+            m_quick.clear();
+        }
         const qreal ratio = painter->device()->devicePixelRatio();
         QImage image(frame->rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
@@ -91,6 +120,11 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         FrameStyle::drawPrimitive(element, &atOrigin, &imagePainter, widget);
         imagePainter.end();
         panel = m_panels.insert(key, QPixmap::fromImage(std::move(image)));
+    }
+    if (quick.isValid()) {
+        if (m_quick.size() >= kMaxPanels)
+            m_quick.clear();
+        m_quick.insert(quick, *panel);
     }
     painter->drawPixmap(frame->rect.topLeft(), *panel);
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QPixmap>
 
+#include <array>
+
 namespace kx {
 
 // The frames' style, except that the panel of a one-line box (its
@@ -26,9 +28,19 @@ public:
     void setCaching(bool on);
     int cachedPanels() const { return int(m_panels.size()); }
 
+    // A kept panel found again by its palette's key instead of its colours.
+    struct QuickKey {
+        std::array<quint64, 11> words{};
+        bool isValid() const { return words[0] != 0; }
+        bool operator==(const QuickKey& other) const { return words == other.words; }
+    };
+
 private:
     bool m_caching = true;
     mutable QHash<QByteArray, QPixmap> m_panels;
+    mutable QHash<QuickKey, QPixmap> m_quick;
 };
+
+size_t qHash(const PanelCacheStyle::QuickKey& key, size_t seed = 0);
 
 } // namespace kx

@@ -67,6 +67,7 @@ private slots:
     void keptPanelsLookAsDrawnAfresh_data();
     void keptPanelsLookAsDrawnAfresh();
     void commandPanelLooksAsDrawnAfresh();
+    void keptPanelsFollowThePalette();
     void decodedValueIsBlack_data();
     void decodedValueIsBlack();
     void textColourLeavesTheOtherColours();
@@ -112,6 +113,29 @@ void TestDisplayGrid::keptPanelsLookAsDrawnAfresh()
     // line by line; where antialiased corners overlap that may round one
     // level apart, never more.
     QCOMPARE(kept.size(), afresh.size());
+    QVERIFY2(LargestDifference(kept, afresh) <= 1, qPrintable(QString::number(LargestDifference(kept, afresh))));
+}
+
+// A panel is found again by its palette's key: a palette whose colours
+// change is a new palette, with panels of its own.
+void TestDisplayGrid::keptPanelsFollowThePalette()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    grid.blank(1);
+    auto* frame3 = window.findChild<QWidget*>("Frame3");
+    const QImage before = frame3->grab().toImage();
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Base, QColor(250, 250, 200));
+    window.setPalette(palette);
+    const QImage kept = frame3->grab().toImage();
+    grid.style()->setCaching(false);
+    const QImage afresh = frame3->grab().toImage();
+    grid.style()->setCaching(true);
+    QVERIFY(kept != before);
     QVERIFY2(LargestDifference(kept, afresh) <= 1, qPrintable(QString::number(LargestDifference(kept, afresh))));
 }
 
