@@ -344,7 +344,7 @@ void TestDisplayGrid::changedBoxesRepaintAlone()
 // drew it over the frame beneath it, to the pixel.
 void TestDisplayGrid::opaqueControlsLookAsTheyDid_data()
 {
-    QTest::addColumn<QString>("name"); // objectName, or "txtState scroll bar"
+    QTest::addColumn<QString>("name"); // objectName, or txtState's scroll bar (", long": a reply to scroll)
     QTest::newRow("txtCommand") << "txtCommand";
     QTest::newRow("txtChannel") << "txtChannel";
     QTest::newRow("a grid box") << "txtValue1(0)";
