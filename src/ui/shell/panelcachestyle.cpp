@@ -50,9 +50,9 @@ QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
     return QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(n * sizeof(quint64)));
 }
 
-// The rest of what PanelKey gathers, with the palette known by its key (its
-// colours unchanged since, shared by every box of one colour): found
-// without reading every colour of the palette. Empty where PanelKey would be.
+// What PanelKey gathers, but with the palette known by its cache key, which
+// changes whenever its colours do (boxes of one colour share one palette):
+// found without reading every colour. Empty where PanelKey would be.
 PanelCacheStyle::QuickKey QuickPanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
 {
     if (frame.rect.isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate

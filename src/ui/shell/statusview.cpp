@@ -202,7 +202,8 @@ void StatusView::setStateText(const QString& text)
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // What setPlainText does, with the text laid out once: setPlainText lays
     // it out when it selects the old text, again when its edit ends, and
-    // shapes it anew to place the cursor.
+    // shapes it anew to place the cursor. The box is first scrolled to the
+    // top: scrolled down, it would keep part of its offset into the new text.
     m_state->verticalScrollBar()->setValue(0);
     QTextCursor all(m_state->document());
     all.beginEditBlock();
