@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace kx {
 
@@ -15,54 +17,56 @@ namespace {
 // or not); a full cache is simply emptied.
 constexpr int kMaxPanels = 64;
 
-// Everything the panel's pixels depend on, or an empty key when the panel
-// cannot be kept: a brush that is more than a colour, or a painter that
-// rotates or shears.
-QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
+// What a panel's pixels depend on besides its palette's colours: its size,
+// state and kind and the colour group; false when the panel cannot be kept
+// (an empty one, or a painter that rotates or shears).
+constexpr size_t kFrameWords = 10;
+bool FrameWords(const QStyleOptionFrame& frame, const QPainter& painter, quint64* words)
 {
     if (frame.rect.isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate
         || painter.deviceTransform().type() > QTransform::TxScale)
-        return {};
+        return false;
+    const quint64 all[kFrameWords] = {quint64(frame.rect.width()), quint64(frame.rect.height()),
+                                      quint64(painter.device()->devicePixelRatio() * 1000), quint64(frame.state),
+                                      quint64(frame.direction), quint64(frame.lineWidth),
+                                      quint64(frame.midLineWidth), quint64(frame.features),
+                                      quint64(frame.frameShape), quint64(frame.palette.currentColorGroup())};
+    std::copy(std::begin(all), std::end(all), words);
+    return true;
+}
+
+// Everything the panel's pixels depend on, or an empty key when the panel
+// cannot be kept: a brush that is more than a colour, or as FrameWords.
+QByteArray PanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
+{
     // Gathered as 64-bit words, copied into the key once.
-    std::array<quint64, 16 + 2 * QPalette::NColorRoles> words{};
-    size_t n = 0;
-    const auto add = [&words, &n](quint64 value) { words[n++] = value; };
-    add(quint64(frame.rect.width()));
-    add(quint64(frame.rect.height()));
-    add(quint64(painter.device()->devicePixelRatio() * 1000));
-    add(quint64(frame.state));
-    add(quint64(frame.direction));
-    add(quint64(frame.lineWidth));
-    add(quint64(frame.midLineWidth));
-    add(quint64(frame.features));
-    add(quint64(frame.frameShape));
-    const QPalette& palette = frame.palette;
-    add(quint64(palette.currentColorGroup()));
+    std::array<quint64, kFrameWords + 2 * QPalette::NColorRoles> words{};
+    if (!FrameWords(frame, painter, words.data()))
+        return {};
+    size_t n = kFrameWords;
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         if (role == QPalette::NoRole)
             continue;
-        const QBrush& brush = palette.brush(QPalette::ColorRole(role));
+        const QBrush& brush = frame.palette.brush(QPalette::ColorRole(role));
         if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
             return {};
-        add(quint64(brush.style()));
-        add(brush.color().rgba64());
+        words[n++] = quint64(brush.style());
+        words[n++] = brush.color().rgba64();
     }
     return QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(n * sizeof(quint64)));
 }
 
 // What PanelKey gathers, but with the palette known by its cache key, which
 // changes whenever its colours do (boxes of one colour share one palette):
-// found without reading every colour. Empty where PanelKey would be.
+// found without reading every colour. Empty where FrameWords is false.
 PanelCacheStyle::QuickKey QuickPanelKey(const QStyleOptionFrame& frame, const QPainter& painter)
 {
-    if (frame.rect.isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate
-        || painter.deviceTransform().type() > QTransform::TxScale)
+    PanelCacheStyle::QuickKey key;
+    static_assert(std::tuple_size<decltype(key.words)>::value == kFrameWords + 1);
+    if (!FrameWords(frame, painter, key.words.data()))
         return {};
-    return {{quint64(frame.rect.width()), quint64(frame.rect.height()),
-             quint64(painter.device()->devicePixelRatio() * 1000), quint64(frame.state), quint64(frame.direction),
-             quint64(frame.lineWidth), quint64(frame.midLineWidth), quint64(frame.features),
-             quint64(frame.frameShape), quint64(frame.palette.currentColorGroup()),
-             quint64(frame.palette.cacheKey())}};
+    key.words[kFrameWords] = quint64(frame.palette.cacheKey());
+    return key;
 }
 
 } // namespace
