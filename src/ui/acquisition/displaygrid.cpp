@@ -1,5 +1,6 @@
 #include "ui/acquisition/displaygrid.h"
 
+#include "ui/acquisition/groupcanvas.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/panelcachestyle.h"
 
@@ -115,6 +116,21 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
             m_labels[g - 1].append(label);
         }
     }
+    qDeleteAll(m_canvases);
+    m_canvases.clear();
+    for (int g = 1; g <= kGroupCount; ++g)
+        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1]));
+}
+
+GroupCanvas* DisplayGrid::canvas(int group) const
+{
+    return (group >= 1 && group <= m_canvases.size()) ? m_canvases[group - 1] : nullptr;
+}
+
+void DisplayGrid::redraw(int group)
+{
+    if (GroupCanvas* c = canvas(group))
+        c->boxesChanged();
 }
 
 QLineEdit* DisplayGrid::box(int group, int k) const
@@ -138,23 +154,29 @@ QGroupBox* DisplayGrid::groupFrame(int group) const
 
 void DisplayGrid::blank(int group)
 {
+    bool recoloured = false;
     for (int k = 0; k < m_sensors; ++k) {
         if (QLineEdit* b = box(group, k)) {
-            recolour(b, Qt::red);
+            recoloured |= recolour(b, Qt::red);
             // setText, not clear(): clear() is an edit (it selects the text
             // and removes it, for undo), work the box does not need.
             if (!b->text().isEmpty())
                 b->setText(QString());
         }
     }
+    if (recoloured)
+        redraw(group);
 }
 
 void DisplayGrid::setColor(int group, int count, const QColor& color)
 {
+    bool recoloured = false;
     for (int k = 0; k < count; ++k) {
         if (QLineEdit* b = box(group, k))
-            recolour(b, color);
+            recoloured |= recolour(b, color);
     }
+    if (recoloured)
+        redraw(group);
 }
 
 void DisplayGrid::setValue(int group, int k, const QString& text)
@@ -164,15 +186,16 @@ void DisplayGrid::setValue(int group, int k, const QString& text)
         // keeps its box untouched but for the colour.
         if (b->text() != text)
             b->setText(text);
-        recolour(b, Qt::black);
+        if (recolour(b, Qt::black))
+            redraw(group);
     }
 }
 
-void DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
+bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
 {
     const QPalette& current = box->palette();
     if (current.color(QPalette::Text) == colour)
-        return;
+        return false;
     // QWidget::setPalette resolves the new palette against the box's
     // ancestors and, although a text colour leaves the box as opaque as it
     // was, has the opaque area of the group, of Frame3 and of the page
@@ -184,12 +207,13 @@ void DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
     // place, shared by every box of that colour, and repainted.
     if (!box->testAttribute(Qt::WA_SetPalette)) {
         SetTextColor(box, colour);
-        return;
+        return true;
     }
     const QRgb rgb = colour.rgba();
     const Recolouring* found = nullptr;
     for (const Recolouring& r : std::as_const(m_recolourings)) {
-        if (r.colour == rgb && r.from.resolveMask() == current.resolveMask() && r.from == current) {
+        // (A box that went the other way before holds a copy of `from`.)
+        if (r.colour == rgb && (r.from.isCopyOf(current) || (r.from.resolveMask() == current.resolveMask() && r.from == current))) {
             found = &r;
             break;
         }
@@ -203,7 +227,8 @@ void DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
         found = &m_recolourings.last();
     }
     const_cast<QPalette&>(current) = found->to;
-    box->update();
+    box->update(); // (a box that paints itself, while one of its group has the focus)
+    return true;
 }
 
 } // namespace kx

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace kx {
 
+class GroupCanvas;
 class PanelCacheStyle;
 
 // The ten temperature groups inside Frame3: group g (1 to 10) shows channel g,
@@ -30,6 +31,8 @@ public:
     int sensors() const { return m_sensors; }
     int channelCount() const { return m_channels; }
     const GridGeometry& geometry() const { return m_geometry; }
+    // What draws the boxes of a group (nullptr before the grid is built).
+    GroupCanvas* canvas(int group) const;
     // The style of the groups and everything in them: panels kept as
     // pixmaps, every box opaque. A pass repaints every box of a group twice,
     // and with many sensors the boxes overlap, so that a repaint of one box
@@ -56,12 +59,16 @@ private:
         QRgb colour;
         QPalette to;
     };
-    void recolour(QLineEdit* box, const QColor& colour);
+    // True when the box's colour changed.
+    bool recolour(QLineEdit* box, const QColor& colour);
+    // The group's boxes are drawn anew.
+    void redraw(int group);
 
     QVector<Recolouring> m_recolourings;
     QVector<QGroupBox*> m_frames;
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;
+    QVector<GroupCanvas*> m_canvases; // one per group, over its boxes, once built
     PanelCacheStyle* m_style; // owned by Frame3
     GridGeometry m_geometry;
     int m_channels = 1;

@@ -1,4 +1,5 @@
 #include "ui/acquisition/displaygrid.h"
+#include "ui/acquisition/groupcanvas.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/panelcachestyle.h"
 #include "ui/shell/statusview.h"
@@ -242,7 +243,7 @@ void TestDisplayGrid::textColourAsSetPaletteGivesIt_data()
 
 // Box 1 of group 1 goes through the grid, box 1 of group 2 gets each colour
 // by the ordinary QWidget::setPalette: both end with the same palette, and a
-// changed box is repainted.
+// changed box is drawn anew (by its group's canvas).
 void TestDisplayGrid::textColourAsSetPaletteGivesIt()
 {
     QFETCH(QStringList, steps);
@@ -254,7 +255,7 @@ void TestDisplayGrid::textColourAsSetPaletteGivesIt()
     QLineEdit* box = grid.box(1, 1);
     QLineEdit* reference = grid.box(2, 1);
     PaintCounter paints;
-    paints.watch(box);
+    paints.watch(grid.canvas(1));
     for (const QString& step : steps) {
         const int before = paints.paints;
         const QColor was = TextColor(box);
@@ -313,29 +314,30 @@ void TestDisplayGrid::groupTextsLookAsShaped()
 
 
 // With 160 sensors the boxes of a group cover its labels; a pass that blanks
-// and fills the boxes repaints the boxes only, never the labels or the frame
-// beneath them.
+// and fills the boxes has the group's canvas draw them, once for the blanks
+// and once for the values, and repaints neither the boxes nor the labels or
+// the frame beneath them.
 void TestDisplayGrid::changedBoxesRepaintAlone()
 {
     ToolFixture tool("1,10,160,1");
     MemoryCommPort port;
     QVERIFY(ShowGrid(tool.start(&port)));
     DisplayGrid& grid = *tool.grid();
-    PaintCounter boxes, beneath;
+    PaintCounter canvas, boxes, beneath;
+    canvas.watch(grid.canvas(1));
     beneath.watch(grid.groupFrame(1));
     for (int k = 0; k < grid.sensors(); ++k) {
         boxes.watch(grid.box(1, k));
         beneath.watch(grid.label(1, k));
     }
-    // (A box wholly covered by the boxes above it is not painted at all.)
     grid.blank(1);
-    QTRY_VERIFY(boxes.paints > 0);
-    const int blanked = boxes.paints;
+    QTRY_COMPARE(canvas.paints, 1);
     for (int k = 0; k < grid.sensors(); ++k)
         grid.setValue(1, k, QStringLiteral("20.%1").arg(k % 100, 2, 10, QLatin1Char('0')));
-    QTRY_VERIFY(boxes.paints > blanked);
+    QTRY_COMPARE(canvas.paints, 2);
     QCoreApplication::processEvents();
-    QCOMPARE(boxes.paints, 2 * blanked);
+    QCOMPARE(canvas.paints, 2);
+    QCOMPARE(boxes.paints, 0);
     QCOMPARE(beneath.paints, 0);
 }
 

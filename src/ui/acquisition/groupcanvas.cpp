@@ -1,0 +1,339 @@
+#include "ui/acquisition/groupcanvas.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace kx {
+
+namespace {
+
+// Where a line edit places its text inside its contents: one pixel from
+// the top and bottom, two from the sides.
+constexpr int kVerticalMargin = 1;
+constexpr int kHorizontalMargin = 2;
+
+// The panel option a box paints itself with.
+struct PanelOption : QLineEdit {
+    static void of(const QLineEdit* box, QStyleOptionFrame* option)
+    {
+        (box->*&PanelOption::initStyleOption)(option);
+    }
+};
+
+// True when the box shows its text and nothing else the canvas does not
+// draw: no selection, placeholder, mask, echo, margins or side buttons (the
+// clear button is one of its actions).
+bool ShowsTextOnly(const QLineEdit* box)
+{
+    return box->echoMode() == QLineEdit::Normal && !box->hasSelectedText() && box->placeholderText().isEmpty()
+           && box->inputMask().isEmpty() && box->textMargins().isNull() && box->actions().isEmpty()
+           && box->layoutDirection() == Qt::LeftToRight;
+}
+
+// Text a line edit shows as it is: no control characters or separators,
+// which it would show as spaces, and nothing written right to left.
+bool IsPlainText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c == QChar::ObjectReplacementCharacter)
+            return false;
+    }
+    return !text.isRightToLeft();
+}
+
+// Characters drawn without marks placed above or below them: Latin and
+// the Chinese characters.
+bool HasNoMarks(QChar c)
+{
+    return (c.unicode() >= 0x20 && c.unicode() < 0x0300) || (c.unicode() >= 0x3000 && c.unicode() < 0xA000);
+}
+
+} // namespace
+
+int TextHeights::height(const QString& text, const QFont& font)
+{
+    if (font != m_font || m_fontHeight == 0) {
+        m_font = font;
+        m_fontHeight = QFontMetrics(font).height();
+        m_extents.clear();
+    }
+    // A text's box is made of the boxes its fonts give their runs of
+    // glyphs; the font of a character gives every character it draws the
+    // same box. A text whose characters all have one box has that box.
+    std::pair<qreal, qreal> shared;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!HasNoMarks(c))
+            return std::max(QFontMetrics(font).boundingRect(text).height(), m_fontHeight);
+        auto extent = m_extents.constFind(c.unicode());
+        if (extent == m_extents.cend()) {
+            const QRectF box = QFontMetricsF(font).boundingRect(QString(c));
+            extent = m_extents.insert(c.unicode(), {box.top(), box.height()});
+        }
+        if (i == 0)
+            shared = *extent;
+        else if (*extent != shared)
+            return std::max(QFontMetrics(font).boundingRect(text).height(), m_fontHeight);
+    }
+    return std::max(qRound(shared.second), m_fontHeight);
+}
+
+GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes)
+    : QWidget(frame)
+    , m_boxes(boxes)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    m_texts.resize(size_t(boxes.size()));
+    for (QLineEdit* box : boxes) {
+        box->setUpdatesEnabled(false);
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] { update(); });
+        connect(box, &QLineEdit::selectionChanged, this, [this] { update(); });
+    }
+    frame->installEventFilter(this);
+    place();
+    raise();
+    if (frame->isVisible())
+        show();
+}
+
+GroupCanvas::~GroupCanvas() = default;
+
+// Over the boxes, inside the frame.
+void GroupCanvas::place()
+{
+    QRect area;
+    for (const QLineEdit* box : std::as_const(m_boxes)) {
+        if (!box->isHidden())
+            area |= box->geometry();
+    }
+    setGeometry(area & parentWidget()->rect());
+}
+
+void GroupCanvas::setDrawing(bool on)
+{
+    if (on == m_drawing)
+        return;
+    m_drawing = on;
+    setVisible(on);
+    for (QLineEdit* box : std::as_const(m_boxes))
+        box->setUpdatesEnabled(!on);
+}
+
+bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        setDrawing(false);
+        break;
+    case QEvent::FocusOut:
+        setDrawing(true);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        place();
+        update();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ReadOnlyChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// What lies beneath changes with the palette, font, style, state or size.
+void GroupCanvas::changeEvent(QEvent* event)
+{
+    m_backgroundValid = false;
+    update();
+    QWidget::changeEvent(event);
+}
+
+bool GroupCanvas::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+        m_backgroundValid = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// The window as it looks beneath the canvas: rendered with the canvas
+// left out (a widget whose updates are off is not drawn) and without the
+// boxes (the same), in the format of the surface painted on.
+void GroupCanvas::ensureBackground(QPainter& painter)
+{
+    const qreal ratio = devicePixelRatio();
+    if (m_backgroundValid && m_background.size() == size() * ratio)
+        return;
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QImage::Format format = device && device->devType() == QInternal::Image
+                                      ? static_cast<const QImage*>(device)->format()
+                                      : QImage::Format_ARGB32_Premultiplied;
+    m_background = QImage(size() * ratio, format);
+    m_background.setDevicePixelRatio(ratio);
+    m_background.fill(Qt::transparent);
+    // Opaque, the canvas and the boxes would keep what lies beneath them
+    // from being drawn.
+    QVector<QWidget*> widgets(m_boxes.cbegin(), m_boxes.cend());
+    widgets.append(this);
+    QVector<QWidget*> opaque;
+    for (QWidget* w : std::as_const(widgets)) {
+        if (w->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            opaque.append(w);
+        }
+    }
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    QWidget* top = window();
+    top->render(&m_background, QPoint(), QRegion(QRect(mapTo(top, QPoint(0, 0)), size())));
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QWidget* w : std::as_const(opaque))
+        w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_backgroundValid = true;
+}
+
+const GroupCanvas::Text& GroupCanvas::textOf(int k)
+{
+    const QLineEdit* box = m_boxes[k];
+    std::unique_ptr<Text>& kept = m_texts[size_t(k)];
+    if (kept && kept->text == box->text() && kept->font == box->font())
+        return *kept;
+    if (!kept)
+        kept = std::make_unique<Text>();
+    Text& t = *kept;
+    t.text = box->text();
+    t.font = box->font();
+    t.plain = IsPlainText(t.text);
+    if (t.text.isEmpty()) // a blanked box: its panel only
+        return t;
+    t.layout.setText(t.text);
+    t.layout.setFont(t.font);
+    QTextOption option = t.layout.textOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    t.layout.setTextOption(option);
+    t.layout.setCacheEnabled(true);
+    t.layout.beginLayout();
+    QTextLine line = t.layout.createLine();
+    t.layout.endLayout();
+    t.ascent = qRound(line.ascent());
+    t.widthUsed = qRound(line.naturalTextWidth()) + 1;
+    t.height = m_heights.height(t.text, t.font);
+    return t;
+}
+
+// Draws box k with its top left at `at` as the box paints itself; false
+// when the box has to draw itself.
+bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at)
+{
+    QLineEdit* box = m_boxes[k];
+    QStyle* style = box->style();
+    // A style sheet gives the box colours of its own.
+    if (style != m_plainStyle) {
+        if (style->inherits("QStyleSheetStyle"))
+            return false;
+        m_plainStyle = style;
+    }
+    if (!ShowsTextOnly(box))
+        return false;
+    const Text& text = textOf(k);
+    if (!text.plain)
+        return false;
+    QStyleOptionFrame panel;
+    PanelOption::of(box, &panel);
+    const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &panel, box);
+    const QRect line(contents.x() + kHorizontalMargin, 0, contents.width() - 2 * kHorizontalMargin, text.height);
+    if (text.widthUsed > line.width())
+        return false; // scrolled as the cursor last moved
+
+    painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
+    painter.setClipRect(box->rect());
+    const QPalette& palette = box->palette();
+    // The painter as a box's own starts.
+    painter.setPen(QPen(palette.brush(box->foregroundRole()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.setBackground(palette.brush(box->backgroundRole()));
+    painter.setFont(box->font());
+    style->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
+    if (text.text.isEmpty())
+        return true;
+
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, box->alignment());
+    int top = contents.y() + (contents.height() - text.height + 1) / 2;
+    if (align & Qt::AlignBottom)
+        top = contents.y() + contents.height() - text.height - kVerticalMargin;
+    else if (align & Qt::AlignTop)
+        top = contents.y() + kVerticalMargin;
+    int scroll = 0;
+    if (align & Qt::AlignRight)
+        scroll = text.widthUsed - line.width() + 1;
+    else if (align & Qt::AlignHCenter)
+        scroll = (text.widthUsed - line.width()) / 2;
+    const QPoint origin(line.x() - scroll, top - (text.ascent - QFontMetrics(text.font).ascent()));
+    painter.setClipRect(contents, Qt::IntersectClip);
+    painter.setPen(palette.text().color());
+    text.layout.draw(&painter, origin, {}, contents);
+    return true;
+}
+
+void GroupCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    ensureBackground(painter);
+    const QRect area = event->rect();
+    const qreal ratio = m_background.devicePixelRatio();
+    painter.drawImage(QRectF(area), m_background,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    const QPoint origin = pos();
+    for (int k = 0; k < m_boxes.size(); ++k) {
+        QLineEdit* box = m_boxes[k];
+        const QRect at = box->geometry().translated(-origin);
+        if (box->isHidden() || !at.intersects(area))
+            continue;
+        if (drawBox(painter, k, at.topLeft()))
+            continue;
+        // The box draws itself, onto an image laid over it. (A widget
+        // whose updates are off renders nothing.)
+        QImage image(at.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        box->setAttribute(Qt::WA_UpdatesDisabled, false);
+        box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        box->setAttribute(Qt::WA_UpdatesDisabled, true);
+        painter.resetTransform();
+        painter.setClipRect(at);
+        painter.drawImage(at.topLeft(), image);
+    }
+}
+
+} // namespace kx

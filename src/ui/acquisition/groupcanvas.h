@@ -1,0 +1,92 @@
+#pragma once
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QTextLayout>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QStyle;
+
+namespace kx {
+
+// The height a line edit gives a line of its text: the larger of the
+// height of the text's box and the font's height. The box of a text whose
+// characters all come from one font (digits; Chinese characters) is known
+// from one character's, kept per character, without measuring the text.
+class TextHeights {
+public:
+    int height(const QString& text, const QFont& font);
+
+private:
+    QFont m_font;
+    int m_fontHeight = 0;
+    QHash<char16_t, std::pair<qreal, qreal>> m_extents; // a character's box: top (from the baseline), height
+};
+
+// Draws the boxes of one temperature group, all in one paint. The boxes
+// stay what they are (line edits with their names, texts, palettes, tool
+// tips, mouse and keyboard), but they no longer repaint themselves: a pass
+// changes every box of a group twice, and 160 widgets repainted one by one,
+// each with its painter, clip and region bookkeeping, cost far more than
+// drawing the same boxes at once. The canvas lies above the boxes, lets the
+// mouse through to them, and draws, over a kept image of what lies beneath
+// the boxes (the frame and the labels), each box as the box itself would
+// (its panel, then its text where the box would place it), in the boxes'
+// stacking order. A box it cannot draw the same way (a selection, text
+// wider than the box) it has the box draw, into the same paint.
+//
+// While a box of the group has the focus, the canvas steps aside and the
+// boxes paint themselves (the text cursor, typing, input methods).
+class GroupCanvas : public QWidget {
+public:
+    // Boxes of `frame`, in their stacking order (the lowest first).
+    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes);
+    ~GroupCanvas() override;
+
+    // Whether the canvas draws the boxes (not while one has the focus);
+    // off, the boxes paint themselves.
+    bool isDrawing() const { return m_drawing; }
+    void setDrawing(bool on);
+    // The group's boxes changed in a way they do not announce (a palette
+    // changed in place): they are drawn anew.
+    void boxesChanged() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A box's text laid out as the box lays it out, kept until the text or
+    // the font changes.
+    struct Text {
+        QString text;
+        QFont font;
+        QTextLayout layout;
+        int ascent = 0;     // of the laid-out line, rounded
+        int widthUsed = 0;  // the line's width, rounded, plus one
+        int height = 0;     // the larger of the text's and the font's height
+        bool plain = false; // left to right, nothing the box shows otherwise
+    };
+
+    void place();
+    void ensureBackground(QPainter& painter);
+    const Text& textOf(int k);
+    bool drawBox(QPainter& painter, int k, const QPoint& at);
+
+    QVector<QLineEdit*> m_boxes;
+    TextHeights m_heights;
+    const QStyle* m_plainStyle = nullptr; // the boxes' style, known to have no style sheet
+    std::vector<std::unique_ptr<Text>> m_texts;
+    QImage m_background; // what lies beneath the boxes, without them
+    bool m_backgroundValid = false;
+    bool m_drawing = true;
+};
+
+} // namespace kx

@@ -1,0 +1,165 @@
+#include "ui/acquisition/displaygrid.h"
+#include "ui/acquisition/groupcanvas.h"
+#include "ui/shell/tabcontrol.h"
+#include "memorycommport.h"
+#include "toolfixture.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace kx;
+
+namespace {
+
+bool ShowGrid(MainWindow& window)
+{
+    window.tabs()->setCurrentIndex(0);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// Frame3 as the window shows it.
+QImage Frame3(MainWindow& window)
+{
+    QCoreApplication::processEvents();
+    auto* frame3 = window.findChild<QWidget*>("Frame3");
+    return window.grab(QRect(frame3->mapTo(&window, QPoint()), frame3->size())).toImage();
+}
+
+void SetDrawing(DisplayGrid& grid, bool on)
+{
+    for (int g = 1; g <= 10; ++g)
+        grid.canvas(g)->setDrawing(on);
+}
+
+} // namespace
+
+// The canvases draw the boxes of the temperature groups; what the window
+// shows has to be, to the pixel, what the boxes painting themselves show.
+class TestGroupCanvas : public QObject {
+    Q_OBJECT
+private slots:
+    void groupLooksAsItsBoxesPaintThemselves_data();
+    void groupLooksAsItsBoxesPaintThemselves();
+    void focusedBoxPaintsItself();
+    void textHeightIsTheLineEditsOwn_data();
+    void textHeightIsTheLineEditsOwn();
+};
+
+void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves_data()
+{
+    QTest::addColumn<QByteArray>("modSet");
+    QTest::addColumn<QString>("change"); // what happens to the grid after a pass of values
+    for (const char* modSet : {"1,1,1,1", "1,10,40,1", "1,10,160,1"}) {
+        for (const char* change : {"none", "selection", "wider than its box", "a palette of its own",
+                                   "window palette", "group disabled", "hidden box"})
+            QTest::addRow("%s, %s", modSet, change) << QByteArray(modSet) << QString::fromLatin1(change);
+    }
+}
+
+void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves()
+{
+    QFETCH(QByteArray, modSet);
+    QFETCH(QString, change);
+    ToolFixture tool(modSet);
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    // Group 1 blanked (red, empty), group 2 decoded, the others as designed.
+    grid.blank(1);
+    const QStringList texts{"23.69", "-12.50", "未接线", "未识别", "125.00", "0", "-0.06"};
+    for (int k = 0; k < grid.sensors(); ++k)
+        grid.setValue(2, k, texts[k % texts.size()]);
+    QLineEdit* box = grid.box(2, 0) ? grid.box(2, 0) : grid.box(1, 0);
+    if (change == QLatin1String("selection")) {
+        box->setSelection(1, 2);
+        QVERIFY(box->hasSelectedText());
+    } else if (change == QLatin1String("wider than its box")) {
+        box->setText(QStringLiteral("-1234567.890123"));
+    } else if (change == QLatin1String("a palette of its own")) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, Qt::yellow);
+        box->setPalette(palette);
+    } else if (change == QLatin1String("window palette")) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(230, 240, 250));
+        palette.setColor(QPalette::Base, QColor(250, 250, 200));
+        window.setPalette(palette);
+    } else if (change == QLatin1String("group disabled")) {
+        box->parentWidget()->setEnabled(false);
+    } else if (change == QLatin1String("hidden box")) {
+        box->hide();
+    }
+    QVERIFY(grid.canvas(1)->isDrawing());
+    const QImage drawn = Frame3(window);
+    SetDrawing(grid, false);
+    const QImage painted = Frame3(window);
+    QCOMPARE(drawn, painted);
+    // And back: the canvas draws what it drew.
+    SetDrawing(grid, true);
+    QCOMPARE(Frame3(window), drawn);
+}
+
+// A box with the focus shows its cursor and what is typed: its group's
+// canvas steps aside while it has the focus.
+void TestGroupCanvas::focusedBoxPaintsItself()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    QApplication::setActiveWindow(&window);
+    DisplayGrid& grid = *tool.grid();
+    QLineEdit* box = grid.box(3, 5);
+    GroupCanvas* canvas = grid.canvas(3);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTRY_VERIFY(box->hasFocus());
+    QVERIFY(!canvas->isDrawing());
+    QVERIFY(!canvas->isVisible());
+    QVERIFY(box->updatesEnabled());
+    QVERIFY(grid.canvas(4)->isDrawing()); // the other groups are drawn as before
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QCOMPARE(box->text(), QStringLiteral("07"));
+
+    grid.box(4, 0)->setFocus();
+    QTRY_VERIFY(canvas->isDrawing());
+    QVERIFY(canvas->isVisible());
+    QVERIFY(!box->updatesEnabled());
+    QVERIFY(!grid.canvas(4)->isDrawing());
+    window.findChild<QWidget*>("cmdOnceDo1")->setFocus();
+    QTRY_VERIFY(grid.canvas(4)->isDrawing());
+    const QImage drawn = Frame3(window);
+    SetDrawing(grid, false);
+    QCOMPARE(Frame3(window), drawn);
+}
+
+void TestGroupCanvas::textHeightIsTheLineEditsOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"", "0", "23.69", "-12.50", "未接线", "未识别", "温度组10", "23.69℃", "1#", "é",
+                             "e\xCC\x81", "\xE0\xB8\x81\xE0\xB8\xB4", "Ag_|"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+// The larger of the text's box and the font's height, as a line edit
+// measures it, for the grid's font and for the application's.
+void TestGroupCanvas::textHeightIsTheLineEditsOwn()
+{
+    QFETCH(QString, text);
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    TextHeights heights;
+    for (const QFont& font : {tool.grid()->box(1, 0)->font(), QApplication::font()}) {
+        const QFontMetrics metrics(font);
+        // Twice: the second time from what was kept.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(heights.height(text, font), std::max(metrics.boundingRect(text).height(), metrics.height()));
+    }
+}
+
+QTEST_MAIN(TestGroupCanvas)
+#include "test_groupcanvas.moc"
