@@ -26,6 +26,30 @@ QFont UnshapedFont()
     return font;
 }
 
+// While its group's canvas draws a box, the box's own repaints are left
+// out as its text and colour change: Qt would work each one out against
+// every box of the group above it, only to find the canvas covering it.
+// (Its attribute only: QWidget::setUpdatesEnabled would repaint the box.)
+class QuietWhileDrawn {
+public:
+    QuietWhileDrawn(QLineEdit* box, const GroupCanvas* canvas)
+        : m_box(canvas && canvas->isDrawing() && box->updatesEnabled() ? box : nullptr)
+    {
+        if (m_box)
+            m_box->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    ~QuietWhileDrawn()
+    {
+        if (m_box)
+            m_box->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    QuietWhileDrawn(const QuietWhileDrawn&) = delete;
+    QuietWhileDrawn& operator=(const QuietWhileDrawn&) = delete;
+
+private:
+    QLineEdit* m_box;
+};
+
 // A child made after its parent was shown has to be shown itself; one made
 // before is shown with its parent, without the work of showing it twice.
 void ShowIfParentShown(QWidget* child)
@@ -157,6 +181,7 @@ void DisplayGrid::blank(int group)
     bool recoloured = false;
     for (int k = 0; k < m_sensors; ++k) {
         if (QLineEdit* b = box(group, k)) {
+            const QuietWhileDrawn quiet(b, canvas(group));
             recoloured |= recolour(b, Qt::red);
             // setText, not clear(): clear() is an edit (it selects the text
             // and removes it, for undo), work the box does not need.
@@ -172,8 +197,10 @@ void DisplayGrid::setColor(int group, int count, const QColor& color)
 {
     bool recoloured = false;
     for (int k = 0; k < count; ++k) {
-        if (QLineEdit* b = box(group, k))
+        if (QLineEdit* b = box(group, k)) {
+            const QuietWhileDrawn quiet(b, canvas(group));
             recoloured |= recolour(b, color);
+        }
     }
     if (recoloured)
         redraw(group);
@@ -182,6 +209,7 @@ void DisplayGrid::setColor(int group, int count, const QColor& color)
 void DisplayGrid::setValue(int group, int k, const QString& text)
 {
     if (QLineEdit* b = box(group, k)) {
+        const QuietWhileDrawn quiet(b, canvas(group));
         // The same text again (a box read twice without a blank between)
         // keeps its box untouched but for the colour.
         if (b->text() != text)

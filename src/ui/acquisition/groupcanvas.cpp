@@ -95,7 +95,6 @@ GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes)
     setFocusPolicy(Qt::NoFocus);
     m_texts.resize(size_t(boxes.size()));
     for (QLineEdit* box : boxes) {
-        box->setUpdatesEnabled(false);
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this] { update(); });
         connect(box, &QLineEdit::selectionChanged, this, [this] { update(); });
@@ -120,21 +119,36 @@ void GroupCanvas::place()
     setGeometry(area & parentWidget()->rect());
 }
 
+// Once the boxes have all had their say: showing the window shows every box.
+void GroupCanvas::placeLater()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placing = false;
+            place();
+        },
+        Qt::QueuedConnection);
+}
+
 void GroupCanvas::setDrawing(bool on)
 {
     if (on == m_drawing)
         return;
     m_drawing = on;
     setVisible(on);
-    for (QLineEdit* box : std::as_const(m_boxes))
-        box->setUpdatesEnabled(!on);
 }
 
 bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
-            place();
+            placeLater();
+        else if (event->type() == QEvent::Move)
+            m_backgroundValid = false; // what lies beneath the frame may differ from place to place
         return false;
     }
     switch (event->type()) {
@@ -148,7 +162,7 @@ bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        place();
+        placeLater();
         update();
         break;
     case QEvent::PaletteChange:
@@ -187,9 +201,9 @@ bool GroupCanvas::event(QEvent* event)
     return QWidget::event(event);
 }
 
-// The window as it looks beneath the canvas: rendered with the canvas
-// left out (a widget whose updates are off is not drawn) and without the
-// boxes (the same), in the format of the surface painted on.
+// The window as it looks beneath the canvas: rendered without the canvas
+// and the boxes (a widget whose updates are off is not drawn), in the
+// format of the surface painted on.
 void GroupCanvas::ensureBackground(QPainter& painter)
 {
     const qreal ratio = devicePixelRatio();
@@ -202,23 +216,22 @@ void GroupCanvas::ensureBackground(QPainter& painter)
     m_background = QImage(size() * ratio, format);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(Qt::transparent);
-    // Opaque, the canvas and the boxes would keep what lies beneath them
-    // from being drawn.
+    // Left out, and not opaque meanwhile: an opaque widget keeps what lies
+    // beneath it from being drawn. (Attributes only: nothing is repainted.)
     QVector<QWidget*> widgets(m_boxes.cbegin(), m_boxes.cend());
     widgets.append(this);
-    QVector<QWidget*> opaque;
+    QVector<std::pair<bool, bool>> was; // opaque, updates off
     for (QWidget* w : std::as_const(widgets)) {
-        if (w->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            w->setAttribute(Qt::WA_OpaquePaintEvent, false);
-            opaque.append(w);
-        }
+        was.append({w->testAttribute(Qt::WA_OpaquePaintEvent), w->testAttribute(Qt::WA_UpdatesDisabled)});
+        w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        w->setAttribute(Qt::WA_UpdatesDisabled, true);
     }
-    setAttribute(Qt::WA_UpdatesDisabled, true);
     QWidget* top = window();
     top->render(&m_background, QPoint(), QRegion(QRect(mapTo(top, QPoint(0, 0)), size())));
-    setAttribute(Qt::WA_UpdatesDisabled, false);
-    for (QWidget* w : std::as_const(opaque))
-        w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    for (int i = 0; i < widgets.size(); ++i) {
+        widgets[i]->setAttribute(Qt::WA_OpaquePaintEvent, was[i].first);
+        widgets[i]->setAttribute(Qt::WA_UpdatesDisabled, was[i].second);
+    }
     m_backgroundValid = true;
 }
 
@@ -322,14 +335,11 @@ void GroupCanvas::paintEvent(QPaintEvent* event)
             continue;
         if (drawBox(painter, k, at.topLeft()))
             continue;
-        // The box draws itself, onto an image laid over it. (A widget
-        // whose updates are off renders nothing.)
+        // The box draws itself, onto an image laid over it.
         QImage image(at.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
-        box->setAttribute(Qt::WA_UpdatesDisabled, false);
         box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        box->setAttribute(Qt::WA_UpdatesDisabled, true);
         painter.resetTransform();
         painter.setClipRect(at);
         painter.drawImage(at.topLeft(), image);

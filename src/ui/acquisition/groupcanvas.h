@@ -30,15 +30,18 @@ private:
 
 // Draws the boxes of one temperature group, all in one paint. The boxes
 // stay what they are (line edits with their names, texts, palettes, tool
-// tips, mouse and keyboard), but they no longer repaint themselves: a pass
-// changes every box of a group twice, and 160 widgets repainted one by one,
-// each with its painter, clip and region bookkeeping, cost far more than
-// drawing the same boxes at once. The canvas lies above the boxes, lets the
-// mouse through to them, and draws, over a kept image of what lies beneath
-// the boxes (the frame and the labels), each box as the box itself would
-// (its panel, then its text where the box would place it), in the boxes'
-// stacking order. A box it cannot draw the same way (a selection, text
-// wider than the box) it has the box draw, into the same paint.
+// tips, mouse and keyboard, and each still renders itself when asked), but
+// the window no longer repaints them one by one: a pass changes every box
+// of a group twice, and 160 widgets repainted one by one, each with its
+// painter, clip and region bookkeeping, cost far more than drawing the same
+// boxes at once. The canvas lies above the boxes, opaque, so that Qt leaves
+// the boxes beneath it alone, and lets the mouse through to them. It draws,
+// over a kept image of what lies beneath the boxes (the frame and the
+// labels, which do not change once the grid is built), each box as the box
+// itself would (its panel, then its text where the box would place it), in
+// the boxes' stacking order. A box it cannot draw the same way (a
+// selection, text wider than the box) it has the box render, into the same
+// paint.
 //
 // While a box of the group has the focus, the canvas steps aside and the
 // boxes paint themselves (the text cursor, typing, input methods).
@@ -76,6 +79,7 @@ private:
     };
 
     void place();
+    void placeLater();
     void ensureBackground(QPainter& painter);
     const Text& textOf(int k);
     bool drawBox(QPainter& painter, int k, const QPoint& at);
@@ -87,6 +91,7 @@ private:
     QImage m_background; // what lies beneath the boxes, without them
     bool m_backgroundValid = false;
     bool m_drawing = true;
+    bool m_placing = false; // a placement is queued
 };
 
 } // namespace kx

@@ -44,6 +44,7 @@ private slots:
     void groupLooksAsItsBoxesPaintThemselves_data();
     void groupLooksAsItsBoxesPaintThemselves();
     void focusedBoxPaintsItself();
+    void boxStillRendersItself();
     void textHeightIsTheLineEditsOwn_data();
     void textHeightIsTheLineEditsOwn();
 };
@@ -119,7 +120,6 @@ void TestGroupCanvas::focusedBoxPaintsItself()
     QTRY_VERIFY(box->hasFocus());
     QVERIFY(!canvas->isDrawing());
     QVERIFY(!canvas->isVisible());
-    QVERIFY(box->updatesEnabled());
     QVERIFY(grid.canvas(4)->isDrawing()); // the other groups are drawn as before
     QTest::keyClicks(box, QStringLiteral("7"));
     QCOMPARE(box->text(), QStringLiteral("07"));
@@ -127,13 +127,31 @@ void TestGroupCanvas::focusedBoxPaintsItself()
     grid.box(4, 0)->setFocus();
     QTRY_VERIFY(canvas->isDrawing());
     QVERIFY(canvas->isVisible());
-    QVERIFY(!box->updatesEnabled());
     QVERIFY(!grid.canvas(4)->isDrawing());
     window.findChild<QWidget*>("cmdOnceDo1")->setFocus();
     QTRY_VERIFY(grid.canvas(4)->isDrawing());
     const QImage drawn = Frame3(window);
     SetDrawing(grid, false);
     QCOMPARE(Frame3(window), drawn);
+}
+
+// A box grabbed alone (as a test or a screen reader may) renders itself,
+// as the window shows it.
+void TestGroupCanvas::boxStillRendersItself()
+{
+    ToolFixture tool("1,1,1,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    grid.setValue(1, 0, QStringLiteral("23.69"));
+    QLineEdit* box = grid.box(1, 0);
+    QVERIFY(grid.canvas(1)->isDrawing());
+    QVERIFY(box->updatesEnabled());
+    QCoreApplication::processEvents();
+    const QImage alone = box->grab().toImage();
+    const QImage shown = window.grab(QRect(box->mapTo(&window, QPoint()), box->size())).toImage();
+    QCOMPARE(alone.convertToFormat(shown.format()), shown);
 }
 
 void TestGroupCanvas::textHeightIsTheLineEditsOwn_data()
