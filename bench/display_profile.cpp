@@ -41,18 +41,24 @@ protected:
     }
 
 private:
-    static QByteArray reply(const QByteArray& request)
+    // Every value differs from the pass before, so that no box looks as it
+    // did: the most a pass can cost.
+    QByteArray reply(const QByteArray& request)
     {
         const int count = quint8(request[5]);
         const int channel = quint8(request[2]);
+        if (channel == 1)
+            ++m_pass;
         QByteArray r;
         r.append(request[0]).append('\x03').append(char(2 * count));
         for (int k = 0; k < count; ++k) {
-            const quint16 value = quint16(2000 + 100 * channel + k);
+            const quint16 value = quint16(1000 + (m_pass * 1601 + channel * 160 + k) % 20000);
             r.append(char(value >> 8)).append(char(value & 0xFF));
         }
         return kx::WithCrc(r);
     }
+
+    int m_pass = 0;
 };
 
 // The passes callgrind counts; kept out of line so its name is there.

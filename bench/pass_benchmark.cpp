@@ -118,7 +118,9 @@ Spread SpreadOf(QList<double> values)
     return {values.first(), values[values.size() / 2], values.last()};
 }
 
-// The tool started on a simulator's line with fixed temperatures.
+// The tool started on a simulator's line: fixed temperatures for the pass
+// times, temperatures drifting as on a site (as the simulator's sensors
+// drift when not fixed) for the cycle.
 class Bench {
 public:
     Bench(int sensors, int baud)
@@ -127,11 +129,14 @@ public:
         , m_baud(baud)
     {
     }
-    bool start()
+    bool start(bool fixedTemperatures)
     {
         // The window of the setting before ended every wait on its way out.
         EventWait::resetAbort();
-        if (!m_line.start({"--fixed", "--sensors", QString::number(m_sensors)}))
+        QStringList args{"--sensors", QString::number(m_sensors)};
+        if (fixedTemperatures)
+            args << "--fixed";
+        if (!m_line.start(args))
             return false;
         m_line.tool.window().show();
         return true;
@@ -246,7 +251,7 @@ struct CycleOptions {
 bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
 {
     Bench bench(sensors, baud);
-    if (!bench.start())
+    if (!bench.start(false))
         return false;
     // The operator reads temperatures with their page in front.
     bench.tool().window().tabs()->setCurrentIndex(0);
@@ -318,7 +323,7 @@ int main(int argc, char** argv)
         for (int sensors : {40, 160}) {
             for (int baud : {9600, 19200}) {
                 Bench bench(sensors, baud);
-                ok = bench.start() && bench.passes(passCount) && ok;
+                ok = bench.start(true) && bench.passes(passCount) && ok;
             }
         }
         std::printf("\n");
@@ -328,7 +333,8 @@ int main(int argc, char** argv)
     if (parser.isSet(sensorsOption) || parser.isSet(baudOption))
         settings = {{parser.isSet(sensorsOption) ? parser.value(sensorsOption).toInt() : 40,
                      parser.isSet(baudOption) ? parser.value(baudOption).toInt() : 9600}};
-    std::printf("all-channel cycle, 10 channels, interval %d ms, page 数据查询 in front (offscreen)%s%s\n",
+    std::printf("all-channel cycle, 10 channels, interval %d ms, temperatures drifting, page 数据查询 in front "
+                "(offscreen)%s%s\n",
                 cycle.intervalMs, cycle.open.isEmpty() ? "" : ", open: ",
                 qPrintable(cycle.open.join(QLatin1Char(' '))));
     std::printf("processor time of the tool's process, %d measurements of %d passes: min / median / max\n\n",
