@@ -1,5 +1,6 @@
 #include "ui/acquisition/displaygrid.h"
 
+#include "ui/acquisition/boximages.h"
 #include "ui/acquisition/groupcanvas.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/panelcachestyle.h"
@@ -62,6 +63,7 @@ void ShowIfParentShown(QWidget* child)
 DisplayGrid::DisplayGrid(QWidget* frame3)
     : m_boxes(kGroupCount)
     , m_labels(kGroupCount)
+    , m_images(std::make_unique<BoxImages>())
     , m_style(new PanelCacheStyle)
 {
     for (int k = 0; k < kGroupCount; ++k) {
@@ -143,8 +145,10 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
     qDeleteAll(m_canvases);
     m_canvases.clear();
     for (int g = 1; g <= kGroupCount; ++g)
-        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1]));
+        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1], m_images.get()));
 }
+
+DisplayGrid::~DisplayGrid() = default;
 
 GroupCanvas* DisplayGrid::canvas(int group) const
 {

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QVector>
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +14,7 @@ class QWidget;
 
 namespace kx {
 
+class BoxImages;
 class GroupCanvas;
 class PanelCacheStyle;
 
@@ -23,6 +26,7 @@ class DisplayGrid {
 public:
     // Creates the designed elements: FrameShow(0..9), box 0 and label 0 of each group.
     explicit DisplayGrid(QWidget* frame3);
+    ~DisplayGrid();
 
     // Lays out the groups for the channel and sensor counts and creates the
     // other boxes and labels; called once, at start-up.
@@ -69,6 +73,7 @@ private:
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;
     QVector<GroupCanvas*> m_canvases; // one per group, over its boxes, once built
+    std::unique_ptr<BoxImages> m_images; // boxes as the canvases drew them
     PanelCacheStyle* m_style; // owned by Frame3
     GridGeometry m_geometry;
     int m_channels = 1;

@@ -1,5 +1,7 @@
 #include "ui/acquisition/groupcanvas.h"
 
+#include "ui/acquisition/boximages.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -86,14 +88,14 @@ int TextHeights::height(const QString& text, const QFont& font)
     return std::max(qRound(shared.second), m_fontHeight);
 }
 
-GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes)
+GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, BoxImages* images)
     : QWidget(frame)
     , m_boxes(boxes)
+    , m_images(images)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    m_texts.resize(size_t(boxes.size()));
     for (QLineEdit* box : boxes) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this] { update(); });
@@ -235,15 +237,11 @@ void GroupCanvas::ensureBackground(QPainter& painter)
     m_backgroundValid = true;
 }
 
-const GroupCanvas::Text& GroupCanvas::textOf(int k)
+const GroupCanvas::Text& GroupCanvas::textOf(const QLineEdit* box)
 {
-    const QLineEdit* box = m_boxes[k];
-    std::unique_ptr<Text>& kept = m_texts[size_t(k)];
-    if (kept && kept->text == box->text() && kept->font == box->font())
-        return *kept;
-    if (!kept)
-        kept = std::make_unique<Text>();
-    Text& t = *kept;
+    Text& t = m_text;
+    if (t.text == box->text() && t.font == box->font())
+        return t;
     t.text = box->text();
     t.font = box->font();
     t.plain = IsPlainText(t.text);
@@ -255,7 +253,6 @@ const GroupCanvas::Text& GroupCanvas::textOf(int k)
     option.setTextDirection(Qt::LeftToRight);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     t.layout.setTextOption(option);
-    t.layout.setCacheEnabled(true);
     t.layout.beginLayout();
     QTextLine line = t.layout.createLine();
     t.layout.endLayout();
@@ -265,9 +262,10 @@ const GroupCanvas::Text& GroupCanvas::textOf(int k)
     return t;
 }
 
-// Draws box k with its top left at `at` as the box paints itself; false
-// when the box has to draw itself.
-bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at)
+// Draws box k with its top left at `at` as the box paints itself, or
+// copies it as it was drawn before; false when the box has to draw itself.
+// `surface`: the format of the image painted on, or Format_Invalid.
+bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface)
 {
     QLineEdit* box = m_boxes[k];
     QStyle* style = box->style();
@@ -279,17 +277,49 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at)
     }
     if (!ShowsTextOnly(box))
         return false;
-    const Text& text = textOf(k);
-    if (!text.plain)
-        return false;
     QStyleOptionFrame panel;
     PanelOption::of(box, &panel);
+    // Kept: a box that covers all its pixels, for a surface of known
+    // format, once its look comes again.
+    bool keep = m_images && surface != QImage::Format_Invalid && box->testAttribute(Qt::WA_OpaquePaintEvent);
+    const qreal ratio = devicePixelRatio();
+    BoxImages::Look look;
+    if (keep) {
+        look = m_images->lookOf(box, panel, surface, ratio);
+        if (const QImage* image = m_images->find(look)) {
+            painter.resetTransform();
+            painter.setClipping(false);
+            painter.drawImage(at, *image);
+            return true;
+        }
+        keep = m_images->seenBefore(look);
+    }
+    const Text& text = textOf(box);
+    if (!text.plain)
+        return false;
     const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &panel, box);
-    const QRect line(contents.x() + kHorizontalMargin, 0, contents.width() - 2 * kHorizontalMargin, text.height);
-    if (text.widthUsed > line.width())
+    if (text.widthUsed > contents.width() - 2 * kHorizontalMargin)
         return false; // scrolled as the cursor last moved
+    if (!keep) {
+        painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
+        paintBox(painter, box, panel, text, contents);
+        return true;
+    }
+    QImage image(box->size() * ratio, surface);
+    image.setDevicePixelRatio(ratio);
+    QPainter imagePainter(&image);
+    paintBox(imagePainter, box, panel, text, contents);
+    imagePainter.end();
+    painter.resetTransform();
+    painter.setClipping(false);
+    painter.drawImage(at, *m_images->keep(look, std::move(image)));
+    return true;
+}
 
-    painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
+// The box's panel and text, at the painter's origin, as the box paints them.
+void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
+                           const QRect& contents)
+{
     painter.setClipRect(box->rect());
     const QPalette& palette = box->palette();
     // The painter as a box's own starts.
@@ -297,10 +327,11 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at)
     painter.setBrush(Qt::NoBrush);
     painter.setBackground(palette.brush(box->backgroundRole()));
     painter.setFont(box->font());
-    style->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
+    box->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
     if (text.text.isEmpty())
-        return true;
+        return;
 
+    const QRect line(contents.x() + kHorizontalMargin, 0, contents.width() - 2 * kHorizontalMargin, text.height);
     const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, box->alignment());
     int top = contents.y() + (contents.height() - text.height + 1) / 2;
     if (align & Qt::AlignBottom)
@@ -316,7 +347,6 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at)
     painter.setClipRect(contents, Qt::IntersectClip);
     painter.setPen(palette.text().color());
     text.layout.draw(&painter, origin, {}, contents);
-    return true;
 }
 
 void GroupCanvas::paintEvent(QPaintEvent* event)
@@ -327,13 +357,17 @@ void GroupCanvas::paintEvent(QPaintEvent* event)
     const qreal ratio = m_background.devicePixelRatio();
     painter.drawImage(QRectF(area), m_background,
                       QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QImage::Format surface = device && device->devType() == QInternal::Image
+                                       ? static_cast<const QImage*>(device)->format()
+                                       : QImage::Format_Invalid;
     const QPoint origin = pos();
     for (int k = 0; k < m_boxes.size(); ++k) {
         QLineEdit* box = m_boxes[k];
         const QRect at = box->geometry().translated(-origin);
         if (box->isHidden() || !at.intersects(area))
             continue;
-        if (drawBox(painter, k, at.topLeft()))
+        if (drawBox(painter, k, at.topLeft(), surface))
             continue;
         // The box draws itself, onto an image laid over it.
         QImage image(at.size() * ratio, QImage::Format_ARGB32_Premultiplied);

@@ -6,13 +6,13 @@
 #include <QVector>
 #include <QWidget>
 
-#include <memory>
-#include <vector>
-
 class QLineEdit;
 class QStyle;
+class QStyleOptionFrame;
 
 namespace kx {
+
+class BoxImages;
 
 // The height a line edit gives a line of its text: the larger of the
 // height of the text's box and the font's height. The box of a text whose
@@ -47,8 +47,9 @@ private:
 // boxes paint themselves (the text cursor, typing, input methods).
 class GroupCanvas : public QWidget {
 public:
-    // Boxes of `frame`, in their stacking order (the lowest first).
-    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes);
+    // Boxes of `frame`, in their stacking order (the lowest first); boxes
+    // drawn are kept in `images` (none: every box is drawn).
+    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, BoxImages* images = nullptr);
     ~GroupCanvas() override;
 
     // Whether the canvas draws the boxes (not while one has the focus);
@@ -66,8 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A box's text laid out as the box lays it out, kept until the text or
-    // the font changes.
+    // A box's text laid out as the box lays it out.
     struct Text {
         QString text;
         QFont font;
@@ -81,13 +81,16 @@ private:
     void place();
     void placeLater();
     void ensureBackground(QPainter& painter);
-    const Text& textOf(int k);
-    bool drawBox(QPainter& painter, int k, const QPoint& at);
+    const Text& textOf(const QLineEdit* box);
+    bool drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface);
+    void paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
+                  const QRect& contents);
 
     QVector<QLineEdit*> m_boxes;
     TextHeights m_heights;
     const QStyle* m_plainStyle = nullptr; // the boxes' style, known to have no style sheet
-    std::vector<std::unique_ptr<Text>> m_texts;
+    BoxImages* m_images;
+    Text m_text; // the last text laid out
     QImage m_background; // what lies beneath the boxes, without them
     bool m_backgroundValid = false;
     bool m_drawing = true;

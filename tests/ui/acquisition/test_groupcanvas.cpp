@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace kx;
@@ -43,6 +44,8 @@ class TestGroupCanvas : public QObject {
 private slots:
     void groupLooksAsItsBoxesPaintThemselves_data();
     void groupLooksAsItsBoxesPaintThemselves();
+    void screenShowsWhatBoxesPaint_data();
+    void screenShowsWhatBoxesPaint();
     void focusedBoxPaintsItself();
     void boxStillRendersItself();
     void textHeightIsTheLineEditsOwn_data();
@@ -102,6 +105,49 @@ void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves()
     // And back: the canvas draws what it drew.
     SetDrawing(grid, true);
     QCOMPARE(Frame3(window), drawn);
+}
+
+void TestGroupCanvas::screenShowsWhatBoxesPaint_data()
+{
+    QTest::addColumn<QByteArray>("modSet");
+    QTest::newRow("10 x 40") << QByteArray("1,10,40,1");
+    QTest::newRow("10 x 160: boxes overlap") << QByteArray("1,10,160,1");
+}
+
+// What the window puts on the screen (its backing store, where the canvas
+// copies boxes it drew before) against the boxes painting themselves
+// there: values drawn, then copied when they come again.
+void TestGroupCanvas::screenShowsWhatBoxesPaint()
+{
+    QFETCH(QByteArray, modSet);
+    ToolFixture tool(modSet);
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    auto* frame3 = window.findChild<QWidget*>("Frame3");
+    const QRect area(frame3->mapTo(&window, QPoint()), frame3->size());
+    const auto screen = [&] {
+        QCoreApplication::processEvents();
+        return window.screen()->grabWindow(window.winId()).toImage().copy(area);
+    };
+    const QStringList texts{"23.69", "-12.50", "未接线", "未识别", "125.00", "0", "-0.06", "23.70"};
+    const auto pass = [&](int shift) {
+        for (int g = 1; g <= 10; ++g) {
+            grid.blank(g);
+            QCoreApplication::processEvents();
+            for (int k = 0; k < grid.sensors(); ++k)
+                grid.setValue(g, k, texts[(k + g + shift) % texts.size()]);
+        }
+        grid.blank(3);
+        return screen();
+    };
+    pass(0);
+    pass(1);
+    const QImage drawn = pass(0); // every box as drawn in the first pass
+    QVERIFY(!drawn.isNull());
+    SetDrawing(grid, false);
+    QCOMPARE(pass(0), drawn);
 }
 
 // A box with the focus shows its cursor and what is typed: its group's
