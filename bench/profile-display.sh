@@ -7,7 +7,9 @@
 #   bench/profile-display.sh [passes]      (default 3)
 # Prints the instructions per pass and where they go: the inclusive cost per
 # pass of the steps that show a pass (painting, and in it each kind of
-# control; the grid's blanking and values; the reply's hex text). The
+# control; the grid's blanking and values; the reply's hex text). Every
+# value differs from the pass before, so no box is copied as drawn before:
+# the most a pass costs. The
 # callgrind files stay in the folder it names, for callgrind_annotate or
 # kcachegrind.
 set -euo pipefail
@@ -30,8 +32,10 @@ for sensors in 160 40; do
     | awk -v p="$passes" -v t="$total" -v q="'" '
         BEGIN {
           n = split("QWidgetRepaintManager::sync()|painting (all of it)|" \
-                    "QLineEdit::paintEvent(|  boxes (QLineEdit)|" \
-                    "kx::PanelCacheStyle::drawPrimitive(|    their panels, kept (PanelCacheStyle)|" \
+                    "kx::GroupCanvas::paintEvent(|  grid groups (GroupCanvas)|" \
+                    "kx::GroupCanvas::paintBox(|    boxes drawn (panel and text)|" \
+                    "QLineEdit::paintEvent(|  other one-line boxes (QLineEdit)|" \
+                    "kx::PanelCacheStyle::drawPrimitive(|  box panels, kept (PanelCacheStyle)|" \
                     "QFusionStyle::drawPrimitive(|  drawn by the style itself (Fusion)|" \
                     "QLabel::paintEvent(|  labels (QLabel)|" \
                     "QGroupBox::paintEvent(|  group frames (QGroupBox)|QPlainTextEdit::paintEvent(|  txtState|" \

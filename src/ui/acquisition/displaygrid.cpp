@@ -63,7 +63,7 @@ void ShowIfParentShown(QWidget* child)
 DisplayGrid::DisplayGrid(QWidget* frame3)
     : m_boxes(kGroupCount)
     , m_labels(kGroupCount)
-    , m_images(std::make_unique<BoxImages>())
+    , m_images(std::make_shared<BoxImages>())
     , m_style(new PanelCacheStyle)
 {
     for (int k = 0; k < kGroupCount; ++k) {
@@ -145,7 +145,7 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
     qDeleteAll(m_canvases);
     m_canvases.clear();
     for (int g = 1; g <= kGroupCount; ++g)
-        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1], m_images.get()));
+        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1], m_images));
 }
 
 DisplayGrid::~DisplayGrid() = default;
@@ -245,7 +245,8 @@ bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
     const Recolouring* found = nullptr;
     for (const Recolouring& r : std::as_const(m_recolourings)) {
         // (A box that went the other way before holds a copy of `from`.)
-        if (r.colour == rgb && (r.from.isCopyOf(current) || (r.from.resolveMask() == current.resolveMask() && r.from == current))) {
+        if (r.colour == rgb
+            && (r.from.isCopyOf(current) || (r.from.resolveMask() == current.resolveMask() && r.from == current))) {
             found = &r;
             break;
         }

@@ -73,7 +73,7 @@ private:
     QVector<QVector<QLineEdit*>> m_boxes;  // [group - 1][k]
     QVector<QVector<QLabel*>> m_labels;
     QVector<GroupCanvas*> m_canvases; // one per group, over its boxes, once built
-    std::unique_ptr<BoxImages> m_images; // boxes as the canvases drew them
+    std::shared_ptr<BoxImages> m_images; // boxes as the canvases drew them, shared by them
     PanelCacheStyle* m_style; // owned by Frame3
     GridGeometry m_geometry;
     int m_channels = 1;

@@ -88,10 +88,10 @@ int TextHeights::height(const QString& text, const QFont& font)
     return std::max(qRound(shared.second), m_fontHeight);
 }
 
-GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, BoxImages* images)
+GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images)
     : QWidget(frame)
     , m_boxes(boxes)
-    , m_images(images)
+    , m_images(std::move(images))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);

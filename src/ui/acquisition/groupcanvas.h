@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
 class QStyle;
 class QStyleOptionFrame;
@@ -39,9 +41,9 @@ private:
 // over a kept image of what lies beneath the boxes (the frame and the
 // labels, which do not change once the grid is built), each box as the box
 // itself would (its panel, then its text where the box would place it), in
-// the boxes' stacking order. A box it cannot draw the same way (a
-// selection, text wider than the box) it has the box render, into the same
-// paint.
+// the boxes' stacking order, or copies a box that looks as one drawn
+// before. A box it cannot draw the same way (a selection, text wider than
+// the box) it has the box render, into the same paint.
 //
 // While a box of the group has the focus, the canvas steps aside and the
 // boxes paint themselves (the text cursor, typing, input methods).
@@ -49,7 +51,7 @@ class GroupCanvas : public QWidget {
 public:
     // Boxes of `frame`, in their stacking order (the lowest first); boxes
     // drawn are kept in `images` (none: every box is drawn).
-    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, BoxImages* images = nullptr);
+    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images = {});
     ~GroupCanvas() override;
 
     // Whether the canvas draws the boxes (not while one has the focus);
@@ -75,7 +77,7 @@ private:
         int ascent = 0;     // of the laid-out line, rounded
         int widthUsed = 0;  // the line's width, rounded, plus one
         int height = 0;     // the larger of the text's and the font's height
-        bool plain = false; // left to right, nothing the box shows otherwise
+        bool plain = true;  // left to right, nothing the box shows otherwise
     };
 
     void place();
@@ -89,7 +91,7 @@ private:
     QVector<QLineEdit*> m_boxes;
     TextHeights m_heights;
     const QStyle* m_plainStyle = nullptr; // the boxes' style, known to have no style sheet
-    BoxImages* m_images;
+    std::shared_ptr<BoxImages> m_images;
     Text m_text; // the last text laid out
     QImage m_background; // what lies beneath the boxes, without them
     bool m_backgroundValid = false;
