@@ -155,10 +155,15 @@ bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
     }
     switch (event->type()) {
     case QEvent::FocusIn:
+    case QEvent::DragEnter: // text dragged over a box shows where it would go
         setDrawing(false);
         break;
     case QEvent::FocusOut:
         setDrawing(true);
+        break;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        setDrawing(!static_cast<QWidget*>(watched)->hasFocus());
         break;
     case QEvent::Move:
     case QEvent::Resize:

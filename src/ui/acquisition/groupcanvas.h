@@ -45,8 +45,9 @@ private:
 // before. A box it cannot draw the same way (a selection, text wider than
 // the box) it has the box render, into the same paint.
 //
-// While a box of the group has the focus, the canvas steps aside and the
-// boxes paint themselves (the text cursor, typing, input methods).
+// While a box of the group has the focus, or text is dragged over one, the
+// canvas steps aside and the boxes paint themselves (the text cursor,
+// typing, input methods, where dropped text would go).
 class GroupCanvas : public QWidget {
 public:
     // Boxes of `frame`, in their stacking order (the lowest first); boxes

@@ -6,7 +6,9 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 
@@ -150,8 +152,8 @@ void TestGroupCanvas::screenShowsWhatBoxesPaint()
     QCOMPARE(pass(0), drawn);
 }
 
-// A box with the focus shows its cursor and what is typed: its group's
-// canvas steps aside while it has the focus.
+// A box with the focus shows its cursor and what is typed, a box with text
+// dragged over it where the text would go: its group's canvas steps aside.
 void TestGroupCanvas::focusedBoxPaintsItself()
 {
     ToolFixture tool("1,10,40,1");
@@ -176,6 +178,15 @@ void TestGroupCanvas::focusedBoxPaintsItself()
     QVERIFY(!grid.canvas(4)->isDrawing());
     window.findChild<QWidget*>("cmdOnceDo1")->setFocus();
     QTRY_VERIFY(grid.canvas(4)->isDrawing());
+    // Text dragged over a box shows where it would go.
+    QMimeData text;
+    text.setText(QStringLiteral("1"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    QVERIFY(!canvas->isDrawing());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(box, &leave);
+    QVERIFY(canvas->isDrawing());
     const QImage drawn = Frame3(window);
     SetDrawing(grid, false);
     QCOMPARE(Frame3(window), drawn);
