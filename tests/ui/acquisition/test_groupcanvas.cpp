@@ -4,9 +4,8 @@
 #include "memorycommport.h"
 #include "toolfixture.h"
 
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
