@@ -58,6 +58,15 @@ bool HasNoMarks(QChar c)
     return (c.unicode() >= 0x20 && c.unicode() < 0x0300) || (c.unicode() >= 0x3000 && c.unicode() < 0xA000);
 }
 
+// The format of the image the painter paints on (the window's backing
+// store, or a grab's), or Format_Invalid for another kind of device.
+QImage::Format SurfaceFormat(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->format()
+                                                           : QImage::Format_Invalid;
+}
+
 } // namespace
 
 int TextHeights::height(const QString& text, const QFont& font)
@@ -216,10 +225,8 @@ void GroupCanvas::ensureBackground(QPainter& painter)
     const qreal ratio = devicePixelRatio();
     if (m_backgroundValid && m_background.size() == size() * ratio)
         return;
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const QImage::Format format = device && device->devType() == QInternal::Image
-                                      ? static_cast<const QImage*>(device)->format()
-                                      : QImage::Format_ARGB32_Premultiplied;
+    const QImage::Format surface = SurfaceFormat(painter);
+    const QImage::Format format = surface != QImage::Format_Invalid ? surface : QImage::Format_ARGB32_Premultiplied;
     m_background = QImage(size() * ratio, format);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(Qt::transparent);
@@ -362,10 +369,7 @@ void GroupCanvas::paintEvent(QPaintEvent* event)
     const qreal ratio = m_background.devicePixelRatio();
     painter.drawImage(QRectF(area), m_background,
                       QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const QImage::Format surface = device && device->devType() == QInternal::Image
-                                       ? static_cast<const QImage*>(device)->format()
-                                       : QImage::Format_Invalid;
+    const QImage::Format surface = SurfaceFormat(painter);
     const QPoint origin = pos();
     for (int k = 0; k < m_boxes.size(); ++k) {
         QLineEdit* box = m_boxes[k];
