@@ -110,6 +110,7 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
         m_labels[g - 1][0]->move(TwipsRect(kLabelZeroLeft, kLabelZeroTop, 0, 0).topLeft());
     }
 
+    const QString zero = QStringLiteral("0");
     QStringList boxArrays;
     QStringList labelArrays;
     for (int g = 1; g <= kGroupCount; ++g) {
@@ -119,17 +120,15 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
     for (int i = 1; i < sensorsPerChannel; ++i) {
         const QPointF at = m_geometry.box(i);
         for (int g = 1; g <= kGroupCount; ++g) {
-            QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(boxArrays[g - 1], i), QString(),
+            QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(boxArrays[g - 1], i), zero,
                                          at.x(), at.y(), kBoxWidth, kBoxHeight, Align::Left);
             // A copy of box 0: its palette, and its font where it has one
-            // of its own (otherwise both have their frame's). Its text
-            // comes last, so that it is laid out once.
+            // of its own (otherwise both have their frame's).
             const QLineEdit* first = m_boxes[g - 1][0];
             box->setStyle(m_style);
             if (first->testAttribute(Qt::WA_SetFont))
                 box->setFont(first->font());
             box->setPalette(first->palette());
-            box->setText(QStringLiteral("0"));
             ShowIfParentShown(box);
             m_boxes[g - 1].append(box);
         }

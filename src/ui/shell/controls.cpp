@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <charconv>
 #include <cmath>
 
 namespace kx {
@@ -83,15 +84,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
                        double left, double top, double width, double height, Align align)
 {
-    // Made empty and given its text last: the text is laid out once, not
-    // again for each setting that follows.
-    auto* box = new QLineEdit(parent);
+    // Made with its text: the text is laid out once (the settings that
+    // follow lay out nothing), and no change of text is announced for a box
+    // that nobody can have watched yet.
+    auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setAlignment(align == Align::Centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     box->setTextMargins(0, 0, 0, 0);
     PlaceTwips(box, left, top, width, height);
-    if (!text.isEmpty())
-        box->setText(text);
     return box;
 }
 
@@ -164,7 +164,14 @@ QColor TextColor(const QLineEdit* box)
 
 QString ArrayName(const QString& array, int index)
 {
-    return array + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+    // Made in one piece: a large grid names thousands of controls.
+    char digits[12];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, index);
+    const auto length = qsizetype(end.ptr - digits);
+    QString name;
+    name.reserve(array.size() + length + 2);
+    name.append(array).append(QLatin1Char('(')).append(QLatin1StringView(digits, length)).append(QLatin1Char(')'));
+    return name;
 }
 
 QTimer* MakeTimer(QObject* parent, const QString& name)
