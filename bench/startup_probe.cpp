@@ -1,7 +1,9 @@
 // Start-up probe: the tool's window started as the program starts it (the
 // tool's font, the settings files of FOLDER, the real serial port and message
 // boxes), shown, and the process ended as soon as the window has been
-// painted. bench/startup-time.sh times whole runs of it from outside.
+// painted. bench/startup-time.sh times runs of it from outside; the moment
+// the window is up, the probe prints on stdout:
+//   painted <clock time, ns since the epoch> <processor time so far, s>
 //
 // Usage: startup_probe FOLDER [--phases]
 //   --phases   prints on stderr when each step ended, in ms from main()
@@ -15,8 +17,23 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
+
+void PrintUp()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double processor = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                             + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("painted %lld %.4f\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, processor);
+    std::fflush(stdout);
+}
 
 // Ends the application after the first paint of the window it watches.
 class FirstPaint : public QObject {
@@ -25,7 +42,11 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Once the paint is done, the window is up.
+            QTimer::singleShot(0, qApp, [] {
+                PrintUp();
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
