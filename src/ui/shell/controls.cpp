@@ -84,9 +84,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
                        double left, double top, double width, double height, Align align)
 {
-    // Made with its text: the text is laid out once (the settings that
-    // follow lay out nothing), and no change of text is announced for a box
-    // that nobody can have watched yet.
+    // Made with its text, not given it afterwards: setText announces a
+    // change, and accessibility then makes the box's accessible object at
+    // once, for a box that nobody can have watched yet.
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setAlignment(align == Align::Centre ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
