@@ -71,6 +71,10 @@ public:
     // buffer. A device that cannot hold (the memory port) ignores it.
     virtual void holdReceive(int bytes) { Q_UNUSED(bytes); }
     virtual bool receiveHeld() const { return false; }
+    // Bytes the device has taken in from the line and not yet handed to the
+    // buffer: they come with its next receive event. A device that hands on
+    // each byte at once (the memory port) has none.
+    virtual int undeliveredBytes() const { return 0; }
 
     // Why an open failed, as far as the device tells.
     enum class OpenFailure {

@@ -59,6 +59,11 @@ bool LineRules::waitForQuietLine(quint32 quietMs, quint32 alreadyQuietMs)
     // A line quiet for the longest wait is quiet, whatever the exchange
     // before asked for.
     quietMs = qMin(quietMs, kQuietLineMaxMs);
+    // Bytes that reached the device while the program was busy elsewhere
+    // (showing a reply, say) have not been heard yet, and the time since
+    // the last byte heard says nothing about them: the line was not quiet.
+    if (m_port.undeliveredBytes() > 0)
+        alreadyQuietMs = 0;
     const quint32 t0 = TickCount();
     quint32 window = quietMs - qMin(quietMs, alreadyQuietMs);
     for (;;) {

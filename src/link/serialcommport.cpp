@@ -206,6 +206,11 @@ void SerialCommPort::holdReceive(int bytes)
     }
 }
 
+int SerialCommPort::undeliveredBytes() const
+{
+    return m_serial ? bytesWaiting() + int(m_serial->bytesAvailable()) : 0;
+}
+
 // Bytes the terminal has taken in and the port not yet read.
 int SerialCommPort::bytesWaiting() const
 {

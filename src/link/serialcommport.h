@@ -33,6 +33,8 @@ public:
     // port does not even listen. Unix only; elsewhere every arrival wakes it.
     void holdReceive(int bytes) override;
     bool receiveHeld() const override { return m_heldFor > 0; }
+    // What the terminal holds and what the port has read but not delivered.
+    int undeliveredBytes() const override;
 
 protected:
     bool openDevice(const QString& device, int baud, OpenFailure* failure, QString* error) override;

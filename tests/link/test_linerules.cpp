@@ -42,6 +42,7 @@ private slots:
     void settleDropsWhatFollowsAReply_data();
     void settleDropsWhatFollowsAReply();
     void quietLineWaitsOutAStream();
+    void bytesNotYetHandedOnKeepTheLineBusy();
     void closingEndsEveryWait();
 };
 
@@ -135,6 +136,22 @@ void TestLineRules::quietLineWaitsOutAStream()
     line.rules.waitForQuietLine(30);
     QCOMPARE(sent, 8);
     QCOMPARE(line.port.inBufferCount(), 0);
+}
+
+void TestLineRules::bytesNotYetHandedOnKeepTheLineBusy()
+{
+    Line line;
+    // The last byte heard is long past, but the device holds bytes that
+    // came since, while the program was busy: they are heard with its next
+    // receive event, and the line must then be quiet for the whole time.
+    line.port.onTheWay = QByteArray(3, '\x55');
+    QTimer::singleShot(0, &line.port, [&] { line.port.handOn(); });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(line.rules.waitForQuietLine(30, 1000));
+    QVERIFY(line.port.onTheWay.isEmpty());
+    QCOMPARE(line.port.inBufferCount(), 0);
+    QVERIFY(clock.elapsed() >= 30);
 }
 
 void TestLineRules::closingEndsEveryWait()

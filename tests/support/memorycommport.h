@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSet>
 
+#include <utility>
+
 // A port without a device: what the tool writes is recorded, what the test
 // injects arrives as if from the line.
 class MemoryCommPort : public kx::CommPort {
@@ -17,6 +19,11 @@ public:
 
     // Bytes arriving from the line (raises the receive event as a device would).
     void inject(const QByteArray& bytes) { deliver(bytes); }
+    // Bytes the device has taken in but hands on only at its next receive
+    // event, handOn(): they came while the program was busy elsewhere.
+    QByteArray onTheWay;
+    int undeliveredBytes() const override { return int(onTheWay.size()); }
+    void handOn() { deliver(std::exchange(onTheWay, QByteArray())); }
     // The device fails while open (adapter pulled out); it is gone until
     // plugIn() brings it back.
     void unplug(const QString& reason = QStringLiteral("设备已移除"))
