@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -208,7 +209,17 @@ void SerialCommPort::holdReceive(int bytes)
 
 int SerialCommPort::undeliveredBytes() const
 {
-    return m_serial ? bytesWaiting() + int(m_serial->bytesAvailable()) : 0;
+    if (!m_serial)
+        return 0;
+#ifdef Q_OS_UNIX
+    // A terminal passes what the line brings on to its readers a moment
+    // later (on a busy machine, many milliseconds later). Asked whether it
+    // is readable, with nothing passed on yet, it first passes on what it
+    // has: the count below then holds it.
+    pollfd terminal{int(m_serial->handle()), POLLIN, 0};
+    (void)::poll(&terminal, 1, 0);
+#endif
+    return bytesWaiting() + int(m_serial->bytesAvailable());
 }
 
 // Bytes the terminal has taken in and the port not yet read.
