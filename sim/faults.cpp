@@ -215,6 +215,7 @@ TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
                 break;
             case Fault::Kind::Extra:
                 plan.bytes.append(QByteArray(fault.value, kExtraByte));
+                plan.tiedTail += fault.value;
                 break;
             case Fault::Kind::Late:
                 plan.extraDelayMs += fault.value;

@@ -55,6 +55,10 @@ struct TxPlan {
     int extraDelayMs = 0; // on top of the answer delay
     int pieceSize = 0; // > 0: send in pieces of this size ...
     int pauseMs = 0; // ... with this pause between them
+    // The last bytes, written together with the byte before them: what a
+    // sender puts on the line right behind a frame, with no gap a busy
+    // simulator could open by writing them late.
+    int tiedTail = 0;
     QStringList applied; // the faults that shaped it, one text each
 };
 

@@ -65,7 +65,8 @@ Faults: --fault KIND[,FILTER...]   (repeatable)
   short:N                  send only the first N bytes
   corrupt:I                invert every bit of byte I (counted from 0)
   pieces:SIZE:MS           send SIZE bytes at a time, MS pauses in between
-  extra:N                  send N bytes 0xA5 after the reply
+  extra:N                  send N bytes 0xA5 right behind the reply (with its
+                           last byte, in one write)
   exception:CODE           send the exception reply ADDR, FC | 0x80, CODE
                            (1..255), CRC instead of the reply
   garbage:N                send N pseudo-random bytes instead of the reply;

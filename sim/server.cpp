@@ -107,7 +107,12 @@ void SimServer::begin(const TxPlan& plan)
     m_tx.active = true;
     m_tx.bytes = plan.bytes;
     const qint64 start = m_clock.nsecsElapsed() + (m_timing.answerDelayMs + plan.extraDelayMs) * kNsPerMs;
+    const int untied = qMax(1, int(plan.bytes.size()) - plan.tiedTail);
     for (int i = 0; i < plan.bytes.size(); ++i) {
+        if (i >= untied) {
+            m_tx.dueNs.append(m_tx.dueNs.at(untied - 1));
+            continue;
+        }
         const qint64 pauses = plan.pieceSize > 0 ? (i / plan.pieceSize) * plan.pauseMs * kNsPerMs : 0;
         m_tx.dueNs.append(start + i * m_byteNs + pauses);
     }

@@ -176,41 +176,42 @@ void TestSimFraming::faultPlans_data()
     QTest::addColumn<QStringList>("faults");
     // One entry per request in turn: the request (no CRC) and what goes out,
     // "-" for nothing, "=" for the reply unchanged, "~N" for N bytes of
-    // garbage, or hex; then "late/piece/pause".
+    // garbage, or hex; then "late/piece/pause/tied", tied being the bytes
+    // written with the one before them.
     QTest::addColumn<QStringList>("exchanges");
 
-    QTest::newRow("none") << QStringList() << QStringList{"01 03 04 01 00 01|=|0/0/0"};
+    QTest::newRow("none") << QStringList() << QStringList{"01 03 04 01 00 01|=|0/0/0/0"};
     QTest::newRow("no answer, count 1") << QStringList{"no-answer,count=1"}
-                                        << QStringList{"01 03 04 01 00 01|-|0/0/0", "01 03 04 01 00 01|=|0/0/0"};
+                                        << QStringList{"01 03 04 01 00 01|-|0/0/0/0", "01 03 04 01 00 01|=|0/0/0/0"};
     QTest::newRow("short on channel 4 only")
         << QStringList{"short:3,channel=4"}
-        << QStringList{"01 03 03 01 00 01|=|0/0/0", "01 03 04 01 00 01|01 03 02|0/0/0",
-               "01 22 02 04 00 01|01 22 02|0/0/0", "FA 25 02 00 00 01|=|0/0/0"};
+        << QStringList{"01 03 03 01 00 01|=|0/0/0/0", "01 03 04 01 00 01|01 03 02|0/0/0/0",
+               "01 22 02 04 00 01|01 22 02|0/0/0/0", "FA 25 02 00 00 01|=|0/0/0/0"};
     QTest::newRow("corrupt after the first, function 0x25")
         << QStringList{"corrupt:3,fc=0x25,after=1"}
-        << QStringList{"FA 25 02 00 00 01|=|0/0/0", "01 03 04 01 00 01|=|0/0/0",
-               "FA 25 02 00 00 01|FA 25 02 FE 00 57 48|0/0/0"};
+        << QStringList{"FA 25 02 00 00 01|=|0/0/0/0", "01 03 04 01 00 01|=|0/0/0/0",
+               "FA 25 02 00 00 01|FA 25 02 FE 00 57 48|0/0/0/0"};
     QTest::newRow("extra, by address") << QStringList{"extra:2,addr=250"}
-                                       << QStringList{"01 25 02 00 00 01|=|0/0/0",
-                                              "FA 25 02 00 00 01|FA 25 02 01 00 57 48 A5 A5|0/0/0"};
+                                       << QStringList{"01 25 02 00 00 01|=|0/0/0/0",
+                                              "FA 25 02 00 00 01|FA 25 02 01 00 57 48 A5 A5|0/0/0/2"};
     QTest::newRow("cut, then extra, then corrupt past the end ignored")
-        << QStringList{"extra:1", "corrupt:9", "short:2"} << QStringList{"FA 25 02 00 00 01|FA 25 A5|0/0/0"};
+        << QStringList{"extra:1", "corrupt:9", "short:2"} << QStringList{"FA 25 02 00 00 01|FA 25 A5|0/0/0/1"};
     QTest::newRow("late and pieces add up") << QStringList{"late:100", "late:20,count=1",
-        "pieces:4:30"} << QStringList{"FA 25 02 00 00 01|=|120/4/30", "FA 25 02 00 00 01|=|100/4/30"};
+        "pieces:4:30"} << QStringList{"FA 25 02 00 00 01|=|120/4/30/0", "FA 25 02 00 00 01|=|100/4/30/0"};
     QTest::newRow("exception replaces the reply, once")
         << QStringList{"exception:4,count=1"}
-        << QStringList{"01 03 04 01 00 01|01 83 04 40 F3|0/0/0", "01 03 04 01 00 01|=|0/0/0"};
+        << QStringList{"01 03 04 01 00 01|01 83 04 40 F3|0/0/0/0", "01 03 04 01 00 01|=|0/0/0/0"};
     QTest::newRow("exception, then shaped") << QStringList{"short:3", "exception:2", "late:50"}
-                                            << QStringList{"01 03 04 01 00 01|01 83 02|50/0/0"};
+                                            << QStringList{"01 03 04 01 00 01|01 83 02|50/0/0/0"};
     // Nobody is at 8 and 9: only garbage answers there, and counts there.
     QTest::newRow("garbage at an empty address")
         << QStringList{"extra:2", "no-answer,addr=8", "garbage:6,addr=9,count=1"}
-        << QStringList{"09 25 02 00 00 01|~6|0/0/0", "08 25 02 00 00 01|-|0/0/0", "09 25 02 00 00 01|-|0/0/0",
-               "01 25 02 00 00 01|01 25 02 01 00 B2 9C A5 A5|0/0/0"};
+        << QStringList{"09 25 02 00 00 01|~6|0/0/0/0", "08 25 02 00 00 01|-|0/0/0/0", "09 25 02 00 00 01|-|0/0/0/0",
+               "01 25 02 00 00 01|01 25 02 01 00 B2 9C A5 A5|0/0/0/2"};
     QTest::newRow("garbage replaces a reply")
-        << QStringList{"garbage:4,fc=0x25"} << QStringList{"01 25 02 00 00 01|~4|0/0/0", "01 03 04 01 00 01|=|0/0/0"};
+        << QStringList{"garbage:4,fc=0x25"} << QStringList{"01 25 02 00 00 01|~4|0/0/0/0", "01 03 04 01 00 01|=|0/0/0/0"};
     QTest::newRow("no-answer silences garbage")
-        << QStringList{"garbage:4", "no-answer"} << QStringList{"01 25 02 00 00 01|-|0/0/0"};
+        << QStringList{"garbage:4", "no-answer"} << QStringList{"01 25 02 00 00 01|-|0/0/0/0"};
 }
 
 void TestSimFraming::faultPlans()
@@ -234,7 +235,12 @@ void TestSimFraming::faultPlans()
         if (parts[1].startsWith('~') && plan.answer && !hasValidCrc(plan.bytes))
             sent = QStringLiteral("~%1").arg(plan.bytes.size());
         QCOMPARE(sent, parts[1]);
-        QCOMPARE(QStringLiteral("%1/%2/%3").arg(plan.extraDelayMs).arg(plan.pieceSize).arg(plan.pauseMs), parts[2]);
+        QCOMPARE(QStringLiteral("%1/%2/%3/%4")
+                     .arg(plan.extraDelayMs)
+                     .arg(plan.pieceSize)
+                     .arg(plan.pauseMs)
+                     .arg(plan.tiedTail),
+                 parts[2]);
     }
 }
 
