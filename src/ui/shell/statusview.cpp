@@ -112,11 +112,29 @@ protected:
     }
 };
 
+// txtState's scroll bar. The box sets its page step to the lines it shows
+// of each new text, and a scroll bar repaints itself at every change of its
+// steps. With nothing to scroll (every text at 10 x 40 sensors) its slider
+// fills the groove whatever the page step, so such a change is not drawn.
+class StepQuietScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderStepsChange && minimum() == maximum())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+};
+
 QPlainTextEdit* MakeStateBox(QWidget* parent)
 {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(QStringLiteral("txtState"));
     box->setReadOnly(true);
+    box->setVerticalScrollBar(new StepQuietScrollBar(Qt::Vertical, box));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PlaceTwips(box, 120, 600, 15135, 1095);
     auto* document = new QTextDocument(box);

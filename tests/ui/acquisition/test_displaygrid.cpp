@@ -5,6 +5,7 @@
 #include "ui/shell/statusview.h"
 #include "ui/shell/tabcontrol.h"
 #include "memorycommport.h"
+#include "paintcounter.h"
 #include "toolfixture.h"
 
 #include <QGroupBox>
@@ -44,21 +45,6 @@ bool ShowGrid(MainWindow& window)
     window.show();
     return QTest::qWaitForWindowExposed(&window);
 }
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 

@@ -2,10 +2,12 @@
 #include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 #include "ui/shell/toolfont.h"
+#include "paintcounter.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -22,6 +24,12 @@ QString LongReply()
     return ReplyLine(bytes);
 }
 
+// A reply of 40 sensors: it fits txtState without scrolling.
+QString ShortReply()
+{
+    return ReplyLine(QByteArray(85, '\x5a'));
+}
+
 } // namespace
 
 // txtState is filled its own way, to lay a long reply out once; what it
@@ -32,6 +40,8 @@ private slots:
     void initTestCase() { UseToolFont(); }
     void stateTextShowsAsSetPlainTextWould_data();
     void stateTextShowsAsSetPlainTextWould();
+    void scrollBarRepaintsWhenItsLookChanges_data();
+    void scrollBarRepaintsWhenItsLookChanges();
 };
 
 void TestStatusView::stateTextShowsAsSetPlainTextWould_data()
@@ -78,6 +88,54 @@ void TestStatusView::stateTextShowsAsSetPlainTextWould()
     QCOMPARE(box->textCursor().position(), 0);
     QVERIFY(!box->document()->isUndoAvailable());
     QCOMPARE(box->grab().toImage(), reference.grab().toImage());
+}
+
+void TestStatusView::scrollBarRepaintsWhenItsLookChanges_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("repainted");
+    QTest::newRow("texts that fit") << QStringList{WaitingText(), ShortReply(), WaitingText(), ShortReply()} << false;
+    QTest::newRow("a reply to scroll") << QStringList{WaitingText(), LongReply()} << true;
+    QTest::newRow("a text that fits after one to scroll") << QStringList{LongReply(), WaitingText()} << true;
+}
+
+// Each text sets the scroll bar's page step to the lines it shows. With
+// nothing to scroll the slider fills the groove whatever the page step, and
+// the scroll bar is not repainted; with something to scroll it is, and the
+// screen always shows it as it now is.
+void TestStatusView::scrollBarRepaintsWhenItsLookChanges()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, repainted);
+    QWidget window;
+    window.resize(1100, 800);
+    StatusView view(&window, new StatusLights(&window));
+    QScrollBar* bar = view.txtState()->verticalScrollBar();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setStateText(ShortReply());
+    QCoreApplication::processEvents();
+
+    PaintCounter counter;
+    counter.watch(bar);
+    for (const QString& text : std::as_const(texts)) {
+        view.setStateText(text);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(counter.paints > 0, repainted);
+    const QRect area(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    QCOMPARE(window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32),
+             bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    // What the skipped repaints rest on: with an empty range the scroll bar
+    // looks the same at any page step.
+    if (bar->maximum() == bar->minimum()) {
+        const QImage seen = bar->grab().toImage();
+        for (int step : {0, 1, 3, 20}) {
+            bar->setPageStep(step);
+            QCOMPARE(bar->grab().toImage(), seen);
+        }
+    }
 }
 
 QTEST_MAIN(TestStatusView)
