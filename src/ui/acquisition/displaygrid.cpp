@@ -241,20 +241,36 @@ bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
         return true;
     }
     const QRgb rgb = colour.rgba();
+    const auto sameAs = [&current](const QPalette& p) {
+        return p.resolveMask() == current.resolveMask() && p == current;
+    };
     const Recolouring* found = nullptr;
+    // A box holds a copy of the palette it was last given, found by identity
+    // first; comparing palettes brush by brush is the slow way.
     for (const Recolouring& r : std::as_const(m_recolourings)) {
-        // (A box that went the other way before holds a copy of `from`.)
-        if (r.colour == rgb
-            && (r.from.isCopyOf(current) || (r.from.resolveMask() == current.resolveMask() && r.from == current))) {
+        if (r.colour == rgb && r.from.isCopyOf(current)) {
             found = &r;
             break;
         }
+    }
+    for (int i = 0; !found && i < m_recolourings.size(); ++i) {
+        if (m_recolourings[i].colour == rgb && sameAs(m_recolourings[i].from))
+            found = &m_recolourings[i];
     }
     if (!found) {
         if (m_recolourings.size() >= 16) // a few colours and palettes, not many
             m_recolourings.clear();
         QPalette to = current;
         to.setColor(QPalette::Text, colour);
+        // The way back from an earlier recolouring goes to that one's own
+        // palette, so that a box blanked and filled pass after pass swaps
+        // between two shared palettes.
+        for (const Recolouring& r : std::as_const(m_recolourings)) {
+            if (r.to.isCopyOf(current) && r.from.resolveMask() == to.resolveMask() && r.from == to) {
+                to = r.from;
+                break;
+            }
+        }
         m_recolourings.append({current, rgb, to});
         found = &m_recolourings.last();
     }

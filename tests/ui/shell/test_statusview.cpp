@@ -114,7 +114,7 @@ void TestStatusView::scrollBarRepaintsWhenItsLookChanges()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     view.setStateText(ShortReply());
-    QCoreApplication::processEvents();
+    window.repaint(); // nothing left to paint from before
 
     PaintCounter counter;
     counter.watch(bar);
