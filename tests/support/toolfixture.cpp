@@ -8,6 +8,7 @@
 #include "testfiles.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 ToolFixture::ToolFixture(const QByteArray& modSet, const QByteArray& comm)
@@ -86,9 +87,11 @@ void ToolFixture::setText(const QString& name, const QString& text)
     box(name)->setText(text);
 }
 
+// What txtState itself holds, as the operator (or a reader of the window)
+// finds it.
 QString ToolFixture::stateText() const
 {
-    return m_window->status().stateText();
+    return m_window->status().txtState()->toPlainText();
 }
 
 QString ToolFixture::commandText() const

@@ -269,6 +269,11 @@ void AcquisitionController::runPass(bool cycleTick)
     if (modules.isEmpty())
         modules.append(std::nullopt); // the designed pass
     bool complete = true;
+    std::optional<QString> refused;
+    // A reply the next request's waiting text replaces before the window
+    // could show it is not laid out; what the pass showed last is in
+    // txtState when it ends.
+    m_links.status.deferStateTexts(true);
     for (const std::optional<quint8>& module : modules) {
         if (module)
             emit modulePassStarted(*module);
@@ -278,13 +283,18 @@ void AcquisitionController::runPass(bool cycleTick)
         if (module)
             emit modulePassFinished(*module, end == PassEnd::Complete, answered);
         if (end == PassEnd::Refused) {
-            emit passFinished(false);
-            return refuse(cycleTick ? m_timer7 : nullptr, refusal);
+            refused = refusal;
+            break;
         }
         if (end == PassEnd::Closing) {
             complete = false;
             break;
         }
+    }
+    m_links.status.deferStateTexts(false);
+    if (refused) {
+        emit passFinished(false);
+        return refuse(cycleTick ? m_timer7 : nullptr, *refused);
     }
     // As after the designed pass, whichever module was passed over last.
     if (complete)

@@ -216,6 +216,44 @@ void StatusView::setCommandText(const QString& text)
 
 void StatusView::setStateText(const QString& text)
 {
+    if (!m_deferring) {
+        m_hasPending = false;
+        putStateText(text);
+        return;
+    }
+    m_pending = text;
+    m_hasPending = true;
+    if (m_pendingPosted)
+        return;
+    m_pendingPosted = true;
+    // A queued call is posted at normal priority, ahead of the window's
+    // update request (low priority): the text is in before the next paint.
+    QMetaObject::invokeMethod(
+        m_state,
+        [this] {
+            m_pendingPosted = false;
+            putPendingStateText();
+        },
+        Qt::QueuedConnection);
+}
+
+void StatusView::deferStateTexts(bool on)
+{
+    m_deferring = on;
+    if (!on)
+        putPendingStateText();
+}
+
+void StatusView::putPendingStateText()
+{
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
+    putStateText(m_pending);
+}
+
+void StatusView::putStateText(const QString& text)
+{
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // What setPlainText does, with the text laid out once: setPlainText lays
@@ -267,6 +305,8 @@ QString StatusView::commandText() const
 
 QString StatusView::stateText() const
 {
+    if (m_hasPending)
+        return QString(m_pending).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return m_state->toPlainText();
 }
 

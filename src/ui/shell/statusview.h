@@ -41,6 +41,13 @@ public:
     void showLight(Light light) override;
     void showLinkResult(const LinkRecord* reply) override;
 
+    // While on, a text for txtState is put in the box at the next turn of
+    // the event loop, before anything is painted, or when deferring ends; a
+    // text set before then replaces it without ever being laid out. The
+    // replies of a pass come one after the other, and most are replaced by
+    // the next request's waiting text before the window could show them.
+    void deferStateTexts(bool on);
+
     QString commandText() const;
     QString stateText() const;
     QString linkResultText() const;
@@ -51,11 +58,18 @@ public:
     QPushButton* cmdMonitor() const { return m_monitor; }
 
 private:
+    void putStateText(const QString& text);
+    void putPendingStateText();
+
     QLineEdit* m_command;
     QPlainTextEdit* m_state;
     QPushButton* m_monitor;
     QLabel* m_result;
     StatusLights* m_lights;
+    QString m_pending;          // the text txtState is to show, not yet put in
+    bool m_hasPending = false;
+    bool m_pendingPosted = false;
+    bool m_deferring = false;
 };
 
 } // namespace kx

@@ -30,6 +30,35 @@ QString ShortReply()
     return ReplyLine(QByteArray(85, '\x5a'));
 }
 
+// The status frame in a window of the tool's size.
+struct StatusWindow {
+    StatusWindow()
+        : view(&window, new StatusLights(&window))
+    {
+        window.resize(1100, 800);
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    // What the screen shows where `widget` is.
+    QImage onScreen(const QWidget* widget)
+    {
+        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(
+            QImage::Format_RGB32);
+    }
+
+    QWidget window;
+    StatusView view;
+};
+
+QImage Rendered(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // txtState is filled its own way, to lay a long reply out once; what it
@@ -42,6 +71,8 @@ private slots:
     void stateTextShowsAsSetPlainTextWould();
     void scrollBarRepaintsWhenItsLookChanges_data();
     void scrollBarRepaintsWhenItsLookChanges();
+    void deferredTextsAreInBeforeTheyCanShow_data();
+    void deferredTextsAreInBeforeTheyCanShow();
 };
 
 void TestStatusView::stateTextShowsAsSetPlainTextWould_data()
@@ -61,12 +92,10 @@ void TestStatusView::stateTextShowsAsSetPlainTextWould()
     QFETCH(QString, before);
     QFETCH(QString, text);
     QFETCH(bool, scrolledDown);
-    QWidget window;
-    window.resize(1100, 800);
-    StatusView view(&window, new StatusLights(&window));
+    StatusWindow status;
+    StatusView& view = status.view;
     QPlainTextEdit* box = view.txtState();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(status.show());
     view.setStateText(before);
     if (scrolledDown)
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
@@ -107,14 +136,12 @@ void TestStatusView::scrollBarRepaintsWhenItsLookChanges()
 {
     QFETCH(QStringList, texts);
     QFETCH(bool, repainted);
-    QWidget window;
-    window.resize(1100, 800);
-    StatusView view(&window, new StatusLights(&window));
+    StatusWindow status;
+    StatusView& view = status.view;
     QScrollBar* bar = view.txtState()->verticalScrollBar();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(status.show());
     view.setStateText(ShortReply());
-    window.repaint(); // nothing left to paint from before
+    status.window.repaint(); // nothing left to paint from before
 
     PaintCounter counter;
     counter.watch(bar);
@@ -123,9 +150,7 @@ void TestStatusView::scrollBarRepaintsWhenItsLookChanges()
         QCoreApplication::processEvents();
     }
     QCOMPARE(counter.paints > 0, repainted);
-    const QRect area(bar->mapTo(&window, QPoint(0, 0)), bar->size());
-    QCOMPARE(window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32),
-             bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(status.onScreen(bar), Rendered(bar));
 
     // What the skipped repaints rest on: with an empty range the scroll bar
     // looks the same at any page step.
@@ -136,6 +161,48 @@ void TestStatusView::scrollBarRepaintsWhenItsLookChanges()
             QCOMPARE(bar->grab().toImage(), seen);
         }
     }
+}
+
+void TestStatusView::deferredTextsAreInBeforeTheyCanShow_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("loopTurns"); // else deferring ends before the event loop turns
+    QTest::newRow("a reply, then the loop turns") << QStringList{LongReply()} << true;
+    QTest::newRow("a reply replaced before the loop turns") << QStringList{ShortReply(), WaitingText()} << true;
+    QTest::newRow("replies replaced, deferring ends") << QStringList{ShortReply(), WaitingText(), LongReply()}
+                                                     << false;
+}
+
+// While texts are deferred, only the last one set before the event loop
+// turns is put in the box, and it is in before the window paints or when
+// deferring ends: the screen never shows a text replaced in the box alone.
+void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, loopTurns);
+    StatusWindow status;
+    StatusView& view = status.view;
+    QPlainTextEdit* box = view.txtState();
+    QVERIFY(status.show());
+    view.setStateText(QStringLiteral("before"));
+    status.window.repaint();
+
+    int changes = 0;
+    connect(box->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+    // The window waits to be painted when the texts come.
+    status.window.update();
+    view.deferStateTexts(true);
+    for (const QString& text : std::as_const(texts))
+        view.setStateText(text);
+    QCOMPARE(view.stateText(), texts.last());
+    QCOMPARE(box->toPlainText(), QStringLiteral("before"));
+    if (!loopTurns)
+        view.deferStateTexts(false);
+    QCoreApplication::processEvents(); // the window painted once
+    QCOMPARE(box->toPlainText(), texts.last());
+    QCOMPARE(changes, 1);
+    QCOMPARE(status.onScreen(box), Rendered(box));
+    view.deferStateTexts(false);
 }
 
 QTEST_MAIN(TestStatusView)
