@@ -51,6 +51,12 @@ private:
     QLineEdit* m_box;
 };
 
+// The same colours, set on the same roles: one palette for setPalette.
+bool SamePalette(const QPalette& a, const QPalette& b)
+{
+    return a.resolveMask() == b.resolveMask() && a == b;
+}
+
 // A child made after its parent was shown has to be shown itself; one made
 // before is shown with its parent, without the work of showing it twice.
 void ShowIfParentShown(QWidget* child)
@@ -241,9 +247,6 @@ bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
         return true;
     }
     const QRgb rgb = colour.rgba();
-    const auto sameAs = [&current](const QPalette& p) {
-        return p.resolveMask() == current.resolveMask() && p == current;
-    };
     const Recolouring* found = nullptr;
     // A box holds a copy of the palette it was last given, found by identity
     // first; comparing palettes brush by brush is the slow way.
@@ -254,7 +257,7 @@ bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
         }
     }
     for (int i = 0; !found && i < m_recolourings.size(); ++i) {
-        if (m_recolourings[i].colour == rgb && sameAs(m_recolourings[i].from))
+        if (m_recolourings[i].colour == rgb && SamePalette(m_recolourings[i].from, current))
             found = &m_recolourings[i];
     }
     if (!found) {
@@ -266,7 +269,7 @@ bool DisplayGrid::recolour(QLineEdit* box, const QColor& colour)
         // palette, so that a box blanked and filled pass after pass swaps
         // between two shared palettes.
         for (const Recolouring& r : std::as_const(m_recolourings)) {
-            if (r.to.isCopyOf(current) && r.from.resolveMask() == to.resolveMask() && r.from == to) {
+            if (r.to.isCopyOf(current) && SamePalette(r.from, to)) {
                 to = r.from;
                 break;
             }

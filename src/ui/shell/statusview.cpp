@@ -216,12 +216,14 @@ void StatusView::setCommandText(const QString& text)
 
 void StatusView::setStateText(const QString& text)
 {
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!m_deferring) {
         m_hasPending = false;
-        putStateText(text);
+        putStateText(plain);
         return;
     }
-    m_pending = text;
+    m_pending = plain;
     m_hasPending = true;
     if (m_pendingPosted)
         return;
@@ -252,10 +254,9 @@ void StatusView::putPendingStateText()
     putStateText(m_pending);
 }
 
-void StatusView::putStateText(const QString& text)
+// `plain`: lines end in LF alone.
+void StatusView::putStateText(const QString& plain)
 {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // What setPlainText does, with the text laid out once: setPlainText lays
     // it out when it selects the old text, again when its edit ends, and
     // shapes it anew to place the cursor. The box is first scrolled to the
@@ -306,7 +307,7 @@ QString StatusView::commandText() const
 QString StatusView::stateText() const
 {
     if (m_hasPending)
-        return QString(m_pending).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        return m_pending;
     return m_state->toPlainText();
 }
 

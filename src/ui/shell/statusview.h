@@ -58,7 +58,7 @@ public:
     QPushButton* cmdMonitor() const { return m_monitor; }
 
 private:
-    void putStateText(const QString& text);
+    void putStateText(const QString& plain);
     void putPendingStateText();
 
     QLineEdit* m_command;
