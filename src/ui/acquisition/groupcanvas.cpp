@@ -69,32 +69,65 @@ QImage::Format SurfaceFormat(const QPainter& painter)
 
 } // namespace
 
-int TextHeights::height(const QString& text, const QFont& font)
+void TextMeasures::useFont(const QFont& font)
 {
     if (font != m_font || m_fontHeight == 0) {
         m_font = font;
         m_fontHeight = QFontMetrics(font).height();
-        m_extents.clear();
+        m_glyphs.clear();
     }
+}
+
+const TextMeasures::Glyph& TextMeasures::glyph(QChar c)
+{
+    auto found = m_glyphs.constFind(c.unicode());
+    if (found == m_glyphs.cend()) {
+        const QFontMetricsF metrics(m_font);
+        const QString one(c);
+        found = m_glyphs.insert(c.unicode(), {metrics.boundingRect(one), metrics.horizontalAdvance(one)});
+    }
+    return *found;
+}
+
+int TextMeasures::height(const QString& text, const QFont& font)
+{
+    useFont(font);
     // A text's box is made of the boxes its fonts give their runs of
     // glyphs; the font of a character gives every character it draws the
     // same box. A text whose characters all have one box has that box.
-    std::pair<qreal, qreal> shared;
+    std::pair<qreal, qreal> shared; // top (from the baseline), height
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (!HasNoMarks(c))
             return std::max(QFontMetrics(font).boundingRect(text).height(), m_fontHeight);
-        auto extent = m_extents.constFind(c.unicode());
-        if (extent == m_extents.cend()) {
-            const QRectF box = QFontMetricsF(font).boundingRect(QString(c));
-            extent = m_extents.insert(c.unicode(), {box.top(), box.height()});
-        }
+        const QRectF box = glyph(c).box;
+        const std::pair<qreal, qreal> extent{box.top(), box.height()};
         if (i == 0)
-            shared = *extent;
-        else if (*extent != shared)
+            shared = extent;
+        else if (extent != shared)
             return std::max(QFontMetrics(font).boundingRect(text).height(), m_fontHeight);
     }
     return std::max(qRound(shared.second), m_fontHeight);
+}
+
+QRect TextMeasures::ink(const QString& text, const QFont& font, const QTextLine& line)
+{
+    useFont(font);
+    // Each glyph where the advances of those before it put it: so the line
+    // is laid out when its width is their sum (no kerning moved a glyph).
+    QRectF ink;
+    qreal x = 0;
+    for (const QChar c : text) {
+        if (!HasNoMarks(c))
+            return {};
+        const Glyph& g = glyph(c);
+        if (!g.box.isEmpty())
+            ink |= g.box.translated(x, line.y() + line.ascent());
+        x += g.advance;
+    }
+    if (ink.isEmpty() || qAbs(x - line.naturalTextWidth()) > 1.0 / 64)
+        return {};
+    return ink.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images)
@@ -270,7 +303,8 @@ const GroupCanvas::Text& GroupCanvas::textOf(const QLineEdit* box)
     t.layout.endLayout();
     t.ascent = qRound(line.ascent());
     t.widthUsed = qRound(line.naturalTextWidth()) + 1;
-    t.height = m_heights.height(t.text, t.font);
+    t.height = m_measures.height(t.text, t.font);
+    t.ink = m_measures.ink(t.text, t.font, line);
     return t;
 }
 
@@ -314,13 +348,13 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Fo
         return false; // scrolled as the cursor last moved
     if (!keep) {
         painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
-        paintBox(painter, box, panel, text, contents);
+        paintBox(painter, box, panel, text, contents, false);
         return true;
     }
     QImage image(box->size() * ratio, surface);
     image.setDevicePixelRatio(ratio);
     QPainter imagePainter(&image);
-    paintBox(imagePainter, box, panel, text, contents);
+    paintBox(imagePainter, box, panel, text, contents, true);
     imagePainter.end();
     painter.resetTransform();
     painter.setClipping(false);
@@ -329,10 +363,14 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Fo
 }
 
 // The box's panel and text, at the painter's origin, as the box paints them.
+// A clip is set only where something could stray beyond it: clipped, the
+// painter blends each glyph span by span, which costs more than all the
+// rest of the box.
 void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
-                           const QRect& contents)
+                           const QRect& contents, bool onImage)
 {
-    painter.setClipRect(box->rect());
+    if (!onImage)
+        painter.setClipRect(box->rect());
     const QPalette& palette = box->palette();
     // The painter as a box's own starts.
     painter.setPen(QPen(palette.brush(box->foregroundRole()), 1));
@@ -356,9 +394,12 @@ void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyle
     else if (align & Qt::AlignHCenter)
         scroll = (text.widthUsed - line.width()) / 2;
     const QPoint origin(line.x() - scroll, top - (text.ascent - QFontMetrics(text.font).ascent()));
-    painter.setClipRect(contents, Qt::IntersectClip);
+    if (!text.ink.isEmpty() && contents.contains(text.ink.translated(origin)))
+        painter.setClipping(false);
+    else
+        painter.setClipRect(contents, Qt::IntersectClip);
     painter.setPen(palette.text().color());
-    text.layout.draw(&painter, origin, {}, contents);
+    text.layout.draw(&painter, origin, {}, painter.hasClipping() ? QRectF(contents) : QRectF());
 }
 
 void GroupCanvas::paintEvent(QPaintEvent* event)

@@ -16,18 +16,31 @@ namespace kx {
 
 class BoxImages;
 
-// The height a line edit gives a line of its text: the larger of the
-// height of the text's box and the font's height. The box of a text whose
-// characters all come from one font (digits; Chinese characters) is known
-// from one character's, kept per character, without measuring the text.
-class TextHeights {
+// What a line edit's text measures. Its height: the larger of the height
+// of the text's box and the font's height. The box of a text whose
+// characters all have one box (digits; Chinese characters) is known from
+// one character's; a character's box and advance are kept per character.
+class TextMeasures {
 public:
     int height(const QString& text, const QFont& font);
+    // Every pixel the glyphs of `line` (a line of `text` in `font`, laid
+    // out at (0, 0)) can touch when drawn: each glyph's box at its place,
+    // out to whole pixels, one more on each side for the smoothing of the
+    // edges. Empty when not known (marks placed above or below a character,
+    // characters outside the basic plane, glyphs moved by kerning).
+    QRect ink(const QString& text, const QFont& font, const QTextLine& line);
 
 private:
+    struct Glyph {
+        QRectF box; // from the baseline origin
+        qreal advance = 0;
+    };
+    void useFont(const QFont& font);
+    const Glyph& glyph(QChar c);
+
     QFont m_font;
     int m_fontHeight = 0;
-    QHash<char16_t, std::pair<qreal, qreal>> m_extents; // a character's box: top (from the baseline), height
+    QHash<char16_t, Glyph> m_glyphs;
 };
 
 // Draws the boxes of one temperature group, all in one paint. The boxes
@@ -79,6 +92,7 @@ private:
         int widthUsed = 0;  // the line's width, rounded, plus one
         int height = 0;     // the larger of the text's and the font's height
         bool plain = true;  // left to right, nothing the box shows otherwise
+        QRect ink;          // what its glyphs can touch, drawn at (0, 0); empty: not known
     };
 
     void place();
@@ -86,11 +100,13 @@ private:
     void ensureBackground(QPainter& painter);
     const Text& textOf(const QLineEdit* box);
     bool drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface);
+    // `onImage`: the painter paints an image of the box alone, whose edges
+    // clip as the box's own would.
     void paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
-                  const QRect& contents);
+                  const QRect& contents, bool onImage);
 
     QVector<QLineEdit*> m_boxes;
-    TextHeights m_heights;
+    TextMeasures m_measures;
     const QStyle* m_plainStyle = nullptr; // the boxes' style, known to have no style sheet
     std::shared_ptr<BoxImages> m_images;
     Text m_text; // the last text laid out

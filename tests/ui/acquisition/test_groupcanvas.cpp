@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QTextLayout>
 #include <QScreen>
 #include <QTest>
 
@@ -51,6 +53,8 @@ private slots:
     void boxStillRendersItself();
     void textHeightIsTheLineEditsOwn_data();
     void textHeightIsTheLineEditsOwn();
+    void inkHoldsEveryPixelOfTheText_data();
+    void inkHoldsEveryPixelOfTheText();
 };
 
 void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves_data()
@@ -59,7 +63,7 @@ void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves_data()
     QTest::addColumn<QString>("change"); // what happens to the grid after a pass of values
     for (const char* modSet : {"1,1,1,1", "1,10,40,1", "1,10,160,1"}) {
         for (const char* change : {"none", "selection", "wider than its box", "a palette of its own",
-                                   "window palette", "group disabled", "hidden box"})
+                                   "window palette", "group disabled", "hidden box", "font taller than its box"})
             QTest::addRow("%s, %s", modSet, change) << QByteArray(modSet) << QString::fromLatin1(change);
     }
 }
@@ -97,6 +101,12 @@ void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves()
         box->parentWidget()->setEnabled(false);
     } else if (change == QLatin1String("hidden box")) {
         box->hide();
+    } else if (change == QLatin1String("font taller than its box")) {
+        // Its glyphs reach beyond the box's contents, which clip them.
+        QFont font = box->font();
+        font.setPixelSize(box->height());
+        box->setFont(font);
+        box->setText(QStringLiteral("-9Ag_|"));
     }
     QVERIFY(grid.canvas(1)->isDrawing());
     const QImage drawn = Frame3(window);
@@ -226,12 +236,68 @@ void TestGroupCanvas::textHeightIsTheLineEditsOwn()
     ToolFixture tool("1,10,40,1");
     MemoryCommPort port;
     tool.start(&port);
-    TextHeights heights;
+    TextMeasures heights;
     for (const QFont& font : {tool.grid()->box(1, 0)->font(), QApplication::font()}) {
         const QFontMetrics metrics(font);
         // Twice: the second time from what was kept.
         for (int i = 0; i < 2; ++i)
             QCOMPARE(heights.height(text, font), std::max(metrics.boundingRect(text).height(), metrics.height()));
+    }
+}
+
+void TestGroupCanvas::inkHoldsEveryPixelOfTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"0", "23.69", "-12.50", "125.00", "未接线", "未识别", "温度组10", "23.69℃", "Ag_|", "1 #",
+                             "WjÅ", "{}"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+// Where the canvas draws a text without a clip, nothing of it may fall
+// outside the ink box: drawn alone, every pixel it changes lies inside,
+// in the grid's font, the application's and a large italic one.
+void TestGroupCanvas::inkHoldsEveryPixelOfTheText()
+{
+    QFETCH(QString, text);
+    ToolFixture tool("1,1,1,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    QFont large = QApplication::font();
+    large.setPixelSize(29);
+    large.setItalic(true);
+    TextMeasures measures;
+    for (const QFont& font : {tool.grid()->box(1, 0)->font(), QApplication::font(), large}) {
+        QTextLayout layout(text, font);
+        QTextOption option = layout.textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QRect ink = measures.ink(text, font, line);
+        if (ink.isEmpty())
+            continue; // not known: the canvas clips
+        const QPoint origin(40, 30);
+        QImage image(200, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, origin);
+        painter.end();
+        QRect touched;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    touched |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(!touched.isEmpty(), qPrintable(font.toString()));
+        QVERIFY2(ink.translated(origin).contains(touched),
+                 qPrintable(QStringLiteral("%1: ink %2,%3 %4x%5, drawn %6,%7 %8x%9")
+                                .arg(font.toString())
+                                .arg(ink.x() + origin.x()).arg(ink.y() + origin.y()).arg(ink.width()).arg(ink.height())
+                                .arg(touched.x()).arg(touched.y()).arg(touched.width()).arg(touched.height())));
     }
 }
 
