@@ -28,29 +28,40 @@ QByteArray WithCrc(QByteArray frame)
     return frame;
 }
 
+namespace {
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Each byte as two hex digits with a space before it (`spaceFirst`) or after
+// it, written straight into the line: a pass shows a reply of up to 325
+// bytes per channel.
+QString HexLine(const QByteArray& bytes, bool spaceFirst)
+{
+    QString line(bytes.size() * 3, QLatin1Char(' '));
+    QChar* out = line.data() + (spaceFirst ? 1 : 0);
+    for (const char c : bytes) {
+        const auto b = static_cast<quint8>(c);
+        out[0] = QLatin1Char(kHexDigits[b >> 4]);
+        out[1] = QLatin1Char(kHexDigits[b & 0x0F]);
+        out += 3;
+    }
+    return line;
+}
+} // namespace
+
 QString FormatHex(quint8 b)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const QChar text[2] = {QLatin1Char(digits[b >> 4]), QLatin1Char(digits[b & 0x0F])};
+    const QChar text[2] = {QLatin1Char(kHexDigits[b >> 4]), QLatin1Char(kHexDigits[b & 0x0F])};
     return QString(text, 2);
 }
 
 QString RequestLine(const QByteArray& bytes)
 {
-    QString line;
-    line.reserve(bytes.size() * 3);
-    for (char b : bytes)
-        line += FormatHex(static_cast<quint8>(b)) + QLatin1Char(' ');
-    return line;
+    return HexLine(bytes, false);
 }
 
 QString ReplyLine(const QByteArray& bytes)
 {
-    QString line;
-    line.reserve(bytes.size() * 3);
-    for (char b : bytes)
-        line += QLatin1Char(' ') + FormatHex(static_cast<quint8>(b));
-    return line;
+    return HexLine(bytes, true);
 }
 
 } // namespace kx
