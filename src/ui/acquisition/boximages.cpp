@@ -13,17 +13,22 @@ constexpr int kMaxFonts = 16;
 constexpr int kMaxSeen = 16384;
 } // namespace
 
+void BoxImages::Look::seal()
+{
+    hash = qHashMulti(0, text, palette, state, size.width(), size.height(), font, style, format, ratio, colourGroup,
+                      alignment);
+}
+
 bool BoxImages::Look::operator==(const Look& other) const
 {
-    return palette == other.palette && colourGroup == other.colourGroup && state == other.state && size == other.size
-           && alignment == other.alignment && font == other.font && style == other.style && format == other.format
+    return hash == other.hash && palette == other.palette && colourGroup == other.colourGroup && state == other.state
+           && size == other.size && alignment == other.alignment && font == other.font && style == other.style && format == other.format
            && ratio == other.ratio && text == other.text;
 }
 
 size_t qHash(const BoxImages::Look& look, size_t seed)
 {
-    return qHashMulti(seed, look.text, look.palette, look.state, look.size.width(), look.size.height(), look.font,
-                      look.style, look.format, look.ratio, look.colourGroup, look.alignment);
+    return qHashMulti(seed, look.hash);
 }
 
 BoxImages::BoxImages(int kilobytes)
@@ -55,6 +60,7 @@ BoxImages::Look BoxImages::lookOf(const QLineEdit* box, const QStyleOptionFrame&
     look.style = quintptr(box->style());
     look.format = int(format);
     look.ratio = int(ratio * 1000);
+    look.seal();
     return look;
 }
 

@@ -32,6 +32,8 @@ public:
         quintptr style = 0;
         int format = 0;
         int ratio = 0; // device pixel ratio, in thousandths
+        size_t hash = 0; // of all the above, set by seal(): a look is hashed at every lookup
+        void seal();     // once every part above is set
         bool operator==(const Look& other) const;
     };
 

@@ -140,8 +140,8 @@ GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::
     setFocusPolicy(Qt::NoFocus);
     for (QLineEdit* box : boxes) {
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textChanged, this, [this] { update(); });
-        connect(box, &QLineEdit::selectionChanged, this, [this] { update(); });
+        connect(box, &QLineEdit::textChanged, this, &GroupCanvas::repaintAll);
+        connect(box, &QLineEdit::selectionChanged, this, &GroupCanvas::repaintAll);
     }
     frame->installEventFilter(this);
     place();
@@ -212,7 +212,7 @@ bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
     case QEvent::Hide:
         placeLater();
-        update();
+        repaintAll();
         break;
     case QEvent::PaletteChange:
     case QEvent::FontChange:
@@ -220,7 +220,7 @@ bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::ReadOnlyChange:
-        update();
+        repaintAll();
         break;
     default:
         break;
@@ -236,13 +236,31 @@ void GroupCanvas::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+// The boxes overlap, so any change of one repaints the whole canvas: while
+// one repaint is pending, the next change adds nothing to it (a pass changes
+// each box twice).
+void GroupCanvas::repaintAll()
+{
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
+    update();
+}
+
 bool GroupCanvas::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
+        m_backgroundValid = false;
+        break;
     case QEvent::Show:
         m_backgroundValid = false;
+        m_repaintPending = false; // shown: painted whole
+        break;
+    case QEvent::Hide: // a hidden widget's pending repaint is dropped
+    case QEvent::Paint:
+        m_repaintPending = false;
         break;
     default:
         break;

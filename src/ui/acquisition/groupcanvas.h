@@ -74,7 +74,7 @@ public:
     void setDrawing(bool on);
     // The group's boxes changed in a way they do not announce (a palette
     // changed in place): they are drawn anew.
-    void boxesChanged() { update(); }
+    void boxesChanged() { repaintAll(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,6 +97,7 @@ private:
 
     void place();
     void placeLater();
+    void repaintAll();
     void ensureBackground(QPainter& painter);
     const Text& textOf(const QLineEdit* box);
     bool drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface);
@@ -114,6 +115,7 @@ private:
     bool m_backgroundValid = false;
     bool m_drawing = true;
     bool m_placing = false; // a placement is queued
+    bool m_repaintPending = false; // the whole canvas is to be repainted
 };
 
 } // namespace kx

@@ -13,6 +13,7 @@ BoxImages::Look LookOf(const QString& text, int width = 32)
     look.size = QSize(width, 16);
     look.format = int(QImage::Format_RGB32);
     look.ratio = 1000;
+    look.seal();
     return look;
 }
 

@@ -50,6 +50,7 @@ private slots:
     void screenShowsWhatBoxesPaint_data();
     void screenShowsWhatBoxesPaint();
     void focusedBoxPaintsItself();
+    void changesAroundAHiddenPageShow();
     void boxStillRendersItself();
     void textHeightIsTheLineEditsOwn_data();
     void textHeightIsTheLineEditsOwn();
@@ -199,6 +200,41 @@ void TestGroupCanvas::focusedBoxPaintsItself()
     const QImage drawn = Frame3(window);
     SetDrawing(grid, false);
     QCOMPARE(Frame3(window), drawn);
+}
+
+// A value set just before the page is hidden (its repaint still pending),
+// while it is hidden, and once it is back: the window shows each.
+void TestGroupCanvas::changesAroundAHiddenPageShow()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    };
+    grid.setValue(1, 0, QStringLiteral("11.11"));
+    window.tabs()->setCurrentIndex(1);
+    grid.setValue(1, 1, QStringLiteral("22.22"));
+    shown();
+    grid.setValue(1, 2, QStringLiteral("33.33"));
+    window.tabs()->setCurrentIndex(0);
+    shown();
+    grid.setValue(1, 3, QStringLiteral("44.44"));
+    const QImage drawn = shown();
+    SetDrawing(grid, false);
+    QCOMPARE(shown(), drawn);
+    SetDrawing(grid, true);
+    grid.setValue(1, 4, QStringLiteral("55.55"));
+    window.hide();
+    grid.setValue(1, 5, QStringLiteral("66.66"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage again = shown();
+    SetDrawing(grid, false);
+    QCOMPARE(shown(), again);
 }
 
 // A box grabbed alone (as a test or a screen reader may) renders itself,
