@@ -286,12 +286,31 @@ void StatusView::showLinkResult(const LinkRecord* reply)
     if (!reply && m_result->toolTip().isEmpty())
         return;
     const bool fault = reply && !reply->verdict.ok();
-    QPalette palette = m_result->palette();
-    palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));
-    m_result->setPalette(palette);
+    if (int(fault) != m_resultFault) {
+        QPalette palette = m_result->palette();
+        palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));
+        m_result->setPalette(palette);
+        m_resultFault = int(fault);
+    }
     // Elided to its place; the whole text in the tool tip.
-    m_result->setText(m_result->fontMetrics().elidedText(text, Qt::ElideRight, m_result->width()));
+    m_result->setText(elidedResult(text));
     m_result->setToolTip(text);
+}
+
+// A verdict's text as it fits lblLinkResult. The few texts a cycle gives
+// (the same verdicts, their times in milliseconds) are kept: eliding lays
+// out the text, Chinese characters and all, at every reply.
+QString StatusView::elidedResult(const QString& text)
+{
+    const std::pair<int, QFont> place{m_result->width(), m_result->font()};
+    if (place != m_elidedFor || m_elided.size() >= 256) {
+        m_elided.clear();
+        m_elidedFor = place;
+    }
+    auto kept = m_elided.constFind(text);
+    if (kept == m_elided.cend())
+        kept = m_elided.insert(text, m_result->fontMetrics().elidedText(text, Qt::ElideRight, place.first));
+    return *kept;
 }
 
 QString StatusView::linkResultText() const

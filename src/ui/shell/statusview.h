@@ -1,6 +1,8 @@
 #pragma once
 #include "link/transaction.h"
 
+#include <QFont>
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -60,6 +62,7 @@ public:
 private:
     void putStateText(const QString& plain);
     void putPendingStateText();
+    QString elidedResult(const QString& text);
 
     QLineEdit* m_command;
     QPlainTextEdit* m_state;
@@ -70,6 +73,9 @@ private:
     bool m_hasPending = false;
     bool m_pendingPosted = false;
     bool m_deferring = false;
+    int m_resultFault = -1;              // lblLinkResult's colour as set: 1 red, 0 green, -1 none yet
+    QHash<QString, QString> m_elided;    // verdict texts as elided to lblLinkResult's width and font
+    std::pair<int, QFont> m_elidedFor;   // that width and font
 };
 
 } // namespace kx

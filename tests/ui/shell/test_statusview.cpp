@@ -1,4 +1,6 @@
 #include "core/protocol/crc16.h"
+#include "core/protocol/replycheck.h"
+#include "core/monitor/linkrecord.h"
 #include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 #include "ui/shell/toolfont.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -54,6 +57,17 @@ struct StatusWindow {
     StatusView view;
 };
 
+LinkRecord ReplyRecord(ReplyStatus status, int elapsedMs)
+{
+    LinkRecord r;
+    r.type = LinkRecord::Type::Reply;
+    r.verdict.status = status;
+    r.verdict.received = status == ReplyStatus::Ok ? 85 : 40;
+    r.verdict.expected = 85;
+    r.elapsedMs = elapsedMs;
+    return r;
+}
+
 QImage Rendered(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -73,6 +87,7 @@ private slots:
     void scrollBarRepaintsWhenItsLookChanges();
     void deferredTextsAreInBeforeTheyCanShow_data();
     void deferredTextsAreInBeforeTheyCanShow();
+    void resultLineFollowsEachVerdict();
 };
 
 void TestStatusView::stateTextShowsAsSetPlainTextWould_data()
@@ -203,6 +218,46 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
     QCOMPARE(changes, 1);
     QCOMPARE(status.onScreen(box), Rendered(box));
     view.deferStateTexts(false);
+}
+
+// lblLinkResult: green for a good reply, red for a fault, in turn; its text
+// elided to the label as it is now, the whole text in the tool tip.
+void TestStatusView::resultLineFollowsEachVerdict()
+{
+    StatusWindow w;
+    QLabel* label = w.view.lblLinkResult();
+    const QColor green(0, 128, 0);
+    const QColor red(Qt::red);
+    const struct {
+        ReplyStatus status;
+        int ms;
+        QColor colour;
+    } replies[] = {{ReplyStatus::Ok, 85, green},         {ReplyStatus::CrcError, 86, red},
+                   {ReplyStatus::CrcError, 87, red},       {ReplyStatus::Ok, 85, green},
+                   {ReplyStatus::WrongLength, 90, red}, {ReplyStatus::Ok, 88, green}};
+    for (const auto& reply : replies) {
+        const LinkRecord r = ReplyRecord(reply.status, reply.ms);
+        w.view.showLinkResult(&r);
+        const QString text = VerdictText(r.verdict, r.elapsedMs);
+        QCOMPARE(label->palette().color(QPalette::WindowText), reply.colour);
+        QCOMPARE(label->toolTip(), text);
+        QCOMPARE(label->text(), label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    }
+    // Narrower, then in a larger font: elided anew.
+    const LinkRecord fault = ReplyRecord(ReplyStatus::WrongLength, 90);
+    const QString text = VerdictText(fault.verdict, fault.elapsedMs);
+    label->resize(label->fontMetrics().horizontalAdvance(text) / 2, label->height());
+    w.view.showLinkResult(&fault);
+    QVERIFY(label->text() != text);
+    QCOMPARE(label->text(), label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    QFont larger = label->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    label->setFont(larger);
+    w.view.showLinkResult(&fault);
+    QCOMPARE(label->text(), label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    // Cleared when the next request goes out.
+    w.view.showLinkResult(nullptr);
+    QCOMPARE(label->toolTip(), QString());
 }
 
 QTEST_MAIN(TestStatusView)
