@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QVarLengthArray>
 
 namespace kx {
 
@@ -74,6 +75,7 @@ void TextMeasures::useFont(const QFont& font)
     if (font != m_font || m_fontHeight == 0) {
         m_font = font;
         m_fontHeight = QFontMetrics(font).height();
+        m_face = QRawFont::fromFont(font);
         m_glyphs.clear();
     }
 }
@@ -84,7 +86,13 @@ const TextMeasures::Glyph& TextMeasures::glyph(QChar c)
     if (found == m_glyphs.cend()) {
         const QFontMetricsF metrics(m_font);
         const QString one(c);
-        found = m_glyphs.insert(c.unicode(), {metrics.boundingRect(one), metrics.horizontalAdvance(one)});
+        Glyph g{metrics.boundingRect(one), metrics.horizontalAdvance(one), 0};
+        if (m_face.isValid() && m_face.supportsCharacter(c)) {
+            const QList<quint32> indexes = m_face.glyphIndexesForString(one);
+            if (indexes.size() == 1)
+                g.index = indexes[0];
+        }
+        found = m_glyphs.insert(c.unicode(), g);
     }
     return *found;
 }
@@ -128,6 +136,51 @@ QRect TextMeasures::ink(const QString& text, const QFont& font, const QTextLine&
     if (ink.isEmpty() || qAbs(x - line.naturalTextWidth()) > 1.0 / 64)
         return {};
     return ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+bool TextMeasures::line(const QString& text, const QFont& font, QGlyphRun* run, qreal* width, qreal* ascent,
+                        QRect* ink)
+{
+    useFont(font);
+    const int n = int(text.size());
+    // Laid out unshaped, as this font's simple text is, with nothing that
+    // changes glyphs or spacing.
+    if (n == 0 || !m_face.isValid() || !(font.styleStrategy() & QFont::PreferNoShaping)
+        || font.capitalization() != QFont::MixedCase || font.letterSpacing() != 0 || font.wordSpacing() != 0)
+        return false;
+    QVarLengthArray<quint32, 16> indexes(n);
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!HasNoMarks(c))
+            return false;
+        indexes[i] = glyph(c).index;
+        if (indexes[i] == 0)
+            return false;
+    }
+    QVarLengthArray<QPointF, 16> advances(n);
+    QVarLengthArray<QPointF, 16> kerned(n);
+    if (!m_face.advancesForGlyphIndexes(indexes.data(), advances.data(), n)
+        || !m_face.advancesForGlyphIndexes(indexes.data(), kerned.data(), n, QRawFont::KernedAdvances))
+        return false;
+    *ascent = m_face.ascent();
+    QList<QPointF> positions(n);
+    QRectF box;
+    qreal x = 0;
+    for (int i = 0; i < n; ++i) {
+        if (kerned[i] != advances[i])
+            return false;
+        positions[i] = QPointF(x, *ascent);
+        const QRectF b = glyph(text[i]).box;
+        if (!b.isEmpty())
+            box |= b.translated(positions[i]);
+        x += advances[i].x();
+    }
+    run->setRawFont(m_face);
+    run->setGlyphIndexes(QList<quint32>(indexes.cbegin(), indexes.cend()));
+    run->setPositions(positions);
+    *width = x;
+    *ink = box.isEmpty() ? QRect() : box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return true;
 }
 
 GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images)
@@ -310,6 +363,15 @@ const GroupCanvas::Text& GroupCanvas::textOf(const QLineEdit* box)
     t.plain = IsPlainText(t.text);
     if (t.text.isEmpty()) // a blanked box: its panel only
         return t;
+    t.height = m_measures.height(t.text, t.font);
+    qreal width = 0;
+    qreal ascent = 0;
+    t.laidOut = !m_measures.line(t.text, t.font, &t.run, &width, &ascent, &t.ink);
+    if (!t.laidOut) {
+        t.ascent = qRound(ascent);
+        t.widthUsed = qRound(width) + 1;
+        return t;
+    }
     t.layout.setText(t.text);
     t.layout.setFont(t.font);
     QTextOption option = t.layout.textOption();
@@ -321,7 +383,6 @@ const GroupCanvas::Text& GroupCanvas::textOf(const QLineEdit* box)
     t.layout.endLayout();
     t.ascent = qRound(line.ascent());
     t.widthUsed = qRound(line.naturalTextWidth()) + 1;
-    t.height = m_measures.height(t.text, t.font);
     t.ink = m_measures.ink(t.text, t.font, line);
     return t;
 }
@@ -417,7 +478,10 @@ void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyle
     else
         painter.setClipRect(contents, Qt::IntersectClip);
     painter.setPen(palette.text().color());
-    text.layout.draw(&painter, origin, {}, painter.hasClipping() ? QRectF(contents) : QRectF());
+    if (text.laidOut)
+        text.layout.draw(&painter, origin, {}, painter.hasClipping() ? QRectF(contents) : QRectF());
+    else
+        painter.drawGlyphRun(origin, text.run);
 }
 
 void GroupCanvas::paintEvent(QPaintEvent* event)

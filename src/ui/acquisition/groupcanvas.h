@@ -1,5 +1,7 @@
 #pragma once
 #include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QTextLayout>
@@ -29,17 +31,26 @@ public:
     // edges. Empty when not known (marks placed above or below a character,
     // characters outside the basic plane, glyphs moved by kerning).
     QRect ink(const QString& text, const QFont& font, const QTextLine& line);
+    // The line a line edit lays `text` out in, as a run of glyphs with its
+    // width, ascent and ink, for a font that leaves simple text unshaped,
+    // when every character is drawn by the font's first face and no pair of
+    // them is kerned: laid out, such a line puts each glyph where the
+    // advances of those before it end. False otherwise (the text is then
+    // laid out).
+    bool line(const QString& text, const QFont& font, QGlyphRun* run, qreal* width, qreal* ascent, QRect* ink);
 
 private:
     struct Glyph {
         QRectF box; // from the baseline origin
         qreal advance = 0;
+        quint32 index = 0; // in the first face; 0: not drawn by it
     };
     void useFont(const QFont& font);
     const Glyph& glyph(QChar c);
 
     QFont m_font;
     int m_fontHeight = 0;
+    QRawFont m_face; // the font's first face
     QHash<char16_t, Glyph> m_glyphs;
 };
 
@@ -93,6 +104,8 @@ private:
         int height = 0;     // the larger of the text's and the font's height
         bool plain = true;  // left to right, nothing the box shows otherwise
         QRect ink;          // what its glyphs can touch, drawn at (0, 0); empty: not known
+        bool laidOut = false; // drawn by `layout`, else by `run`
+        QGlyphRun run;
     };
 
     void place();

@@ -7,11 +7,14 @@
 #include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QGlyphRun>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextLayout>
 #include <QScreen>
 #include <QTest>
+
+#include <functional>
 
 using namespace kx;
 
@@ -30,6 +33,19 @@ QImage Frame3(MainWindow& window)
     QCoreApplication::processEvents();
     auto* frame3 = window.findChild<QWidget*>("Frame3");
     return window.grab(QRect(frame3->mapTo(&window, QPoint()), frame3->size())).toImage();
+}
+
+// The layout's text in one line, as a line edit lays it out.
+QTextLine LayOut(QTextLayout& layout)
+{
+    QTextOption option = layout.textOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
 }
 
 void SetDrawing(DisplayGrid& grid, bool on)
@@ -56,6 +72,8 @@ private slots:
     void textHeightIsTheLineEditsOwn();
     void inkHoldsEveryPixelOfTheText_data();
     void inkHoldsEveryPixelOfTheText();
+    void glyphRunDrawsAsTheLayout_data();
+    void glyphRunDrawsAsTheLayout();
 };
 
 void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves_data()
@@ -304,13 +322,7 @@ void TestGroupCanvas::inkHoldsEveryPixelOfTheText()
     TextMeasures measures;
     for (const QFont& font : {tool.grid()->box(1, 0)->font(), QApplication::font(), large}) {
         QTextLayout layout(text, font);
-        QTextOption option = layout.textOption();
-        option.setTextDirection(Qt::LeftToRight);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
+        const QTextLine line = LayOut(layout);
         const QRect ink = measures.ink(text, font, line);
         if (ink.isEmpty())
             continue; // not known: the canvas clips
@@ -335,6 +347,67 @@ void TestGroupCanvas::inkHoldsEveryPixelOfTheText()
                                 .arg(ink.x() + origin.x()).arg(ink.y() + origin.y()).arg(ink.width()).arg(ink.height())
                                 .arg(touched.x()).arg(touched.y()).arg(touched.width()).arg(touched.height())));
     }
+}
+
+void TestGroupCanvas::glyphRunDrawsAsTheLayout_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("run"); // drawn as a run in the grid's font
+    for (const char* text : {"0", "23.69", "-12.50", "125.00", "-0.06", "1#", "fi"})
+        QTest::newRow(text) << QString::fromUtf8(text) << true;
+    // Kerned pairs, a mark, characters of another face.
+    for (const char* text : {"AV", "To", "WA.", "e\xCC\x81", "未接线", "未识别"})
+        QTest::newRow(text) << QString::fromUtf8(text) << false;
+}
+
+// A text drawn as a run of glyphs is drawn as its layout would draw it, to
+// the pixel, in the grid's font and in larger ones; a font that shapes its
+// text is always laid out.
+void TestGroupCanvas::glyphRunDrawsAsTheLayout()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, run);
+    ToolFixture tool("1,1,1,1");
+    MemoryCommPort port;
+    tool.start(&port);
+    const QFont grid = tool.grid()->box(1, 0)->font();
+    QVERIFY(grid.styleStrategy() & QFont::PreferNoShaping);
+    QFont larger = grid;
+    larger.setPixelSize(23);
+    QFont italic = grid;
+    italic.setItalic(true);
+    italic.setPointSizeF(grid.pointSizeF() * 1.7);
+    TextMeasures measures;
+    bool anyRun = false;
+    for (const QFont& font : {grid, larger, italic, QApplication::font()}) {
+        QTextLayout layout(text, font);
+        const QTextLine line = LayOut(layout);
+        QGlyphRun glyphs;
+        qreal width = 0;
+        qreal ascent = 0;
+        QRect ink;
+        if (!measures.line(text, font, &glyphs, &width, &ascent, &ink)) {
+            QVERIFY(!run || font != grid);
+            continue;
+        }
+        QVERIFY(font.styleStrategy() & QFont::PreferNoShaping);
+        anyRun = true;
+        QCOMPARE(width, line.naturalTextWidth());
+        QCOMPARE(ascent, line.ascent());
+        const auto drawn = [&](const std::function<void(QPainter&, const QPointF&)>& draw) {
+            QImage image(160, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            painter.translate(7, 3); // as on the canvas, and at fractions of a pixel
+            for (const QPointF& at : {QPointF(3, 5), QPointF(3.25, 40), QPointF(80.5, 22)})
+                draw(painter, at);
+            return image;
+        };
+        QCOMPARE(drawn([&](QPainter& p, const QPointF& at) { p.drawGlyphRun(at, glyphs); }),
+                 drawn([&](QPainter& p, const QPointF& at) { layout.draw(&p, at); }));
+    }
+    QCOMPARE(anyRun, run);
 }
 
 QTEST_MAIN(TestGroupCanvas)
