@@ -22,8 +22,8 @@ void BoxImages::Look::seal()
 bool BoxImages::Look::operator==(const Look& other) const
 {
     return hash == other.hash && palette == other.palette && colourGroup == other.colourGroup && state == other.state
-           && size == other.size && alignment == other.alignment && font == other.font && style == other.style && format == other.format
-           && ratio == other.ratio && text == other.text;
+           && size == other.size && alignment == other.alignment && font == other.font && style == other.style
+           && format == other.format && ratio == other.ratio && text == other.text;
 }
 
 size_t qHash(const BoxImages::Look& look, size_t seed)

@@ -1,9 +1,9 @@
 #pragma once
 #include <QFont>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QVector>
 #include <QWidget>
@@ -18,10 +18,11 @@ namespace kx {
 
 class BoxImages;
 
-// What a line edit's text measures. Its height: the larger of the height
-// of the text's box and the font's height. The box of a text whose
-// characters all have one box (digits; Chinese characters) is known from
-// one character's; a character's box and advance are kept per character.
+// What a line edit's text measures, from what is kept per character (its
+// box, advance and glyph), without laying the text out where that gives
+// the same answer. Its height: the larger of the height of the text's box
+// and the font's height; the box of a text whose characters all have one
+// box (digits; Chinese characters) is one character's.
 class TextMeasures {
 public:
     int height(const QString& text, const QFont& font);
