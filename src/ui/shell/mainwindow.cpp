@@ -45,6 +45,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
     // the status frame at its foot stands whole whatever frame the window
     // manager draws around it.
     setFixedSize(TwipsToPixels(15765), TwipsToPixels(11115));
+    // The screen the window opens on, settled now: until the window is
+    // made, each of its thousands of controls would look it up again from
+    // the window's position whenever it asks for its font or resolution.
+    setScreen(screen());
     // Frames draw their caption on the border line, as the designed frames
     // do: their style (FrameStyle, given by MakeFrame) does it.
 
