@@ -45,10 +45,34 @@ void PlaceTwips(QWidget* widget, double left, double top, double width, double h
     widget->setGeometry(TwipsRect(left, top, width, height));
 }
 
+namespace {
+// A group box whose child events go straight on to QWidget. QGroupBox works
+// out its style option at every event, then passes the child events on
+// untouched; a frame of the grid gets two per box and label, thousands at
+// start-up. Its title, shortcut, hover and keys are handled as before.
+class Frame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+            return QWidget::event(event);
+        default:
+            return QGroupBox::event(event);
+        }
+    }
+};
+} // namespace
+
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption,
                      double left, double top, double width, double height)
 {
-    auto* frame = new QGroupBox(caption, parent);
+    auto* frame = new Frame(caption, parent);
     frame->setObjectName(name);
     frame->setStyle(FrameStyle::shared());
     PlaceTwips(frame, left, top, width, height);
