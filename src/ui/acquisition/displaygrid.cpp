@@ -123,6 +123,21 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
         boxArrays.append(BoxArray(g));
         labelArrays.append(LabelArray(g));
     }
+    // The labels first, each above the ones before it; then box 0 of each
+    // group over them and the other boxes after it: every label beneath
+    // every box, without moving each label down past the boxes.
+    for (int i = 1; i < sensorsPerChannel; ++i) {
+        const QPointF labelAt = m_geometry.label(i);
+        const QString text = QString::number(i + 1) + QLatin1Char('#');
+        for (int g = 1; g <= kGroupCount; ++g) {
+            QLabel* label = MakeLabelAsMade(m_frames[g - 1], ArrayName(labelArrays[g - 1], i), text, labelAt.x(),
+                                            labelAt.y(), LabelWidth(g), kLabelHeight);
+            ShowIfParentShown(label);
+            m_labels[g - 1].append(label);
+        }
+    }
+    for (const QVector<QLineEdit*>& group : std::as_const(m_boxes))
+        group.first()->raise();
     for (int i = 1; i < sensorsPerChannel; ++i) {
         const QPointF at = m_geometry.box(i);
         for (int g = 1; g <= kGroupCount; ++g) {
@@ -137,14 +152,6 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
             box->setPalette(first->palette());
             ShowIfParentShown(box);
             m_boxes[g - 1].append(box);
-        }
-        const QPointF labelAt = m_geometry.label(i);
-        for (int g = 1; g <= kGroupCount; ++g) {
-            QLabel* label = MakeLabel(m_frames[g - 1], ArrayName(labelArrays[g - 1], i),
-                                      QString::number(i + 1) + QLatin1Char('#'), labelAt.x(), labelAt.y(),
-                                      LabelWidth(g), kLabelHeight);
-            ShowIfParentShown(label);
-            m_labels[g - 1].append(label);
         }
     }
     qDeleteAll(m_canvases);

@@ -88,12 +88,19 @@ QWidget* MakePanel(QWidget* parent, const QString& name,
     return panel;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
-                  double left, double top, double width, double height, bool red)
+QLabel* MakeLabelAsMade(QWidget* parent, const QString& name, const QString& text,
+                        double left, double top, double width, double height)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     PlaceTwips(label, left, top, width, height);
+    return label;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
+                  double left, double top, double width, double height, bool red)
+{
+    QLabel* label = MakeLabelAsMade(parent, name, text, left, top, width, height);
     // A label is painted on its container: every box, button and list of the
     // container stands above it where they overlap.
     label->lower();

@@ -29,6 +29,11 @@ QWidget* MakePanel(QWidget* parent, const QString& name,
                    double left, double top, double width, double height);
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
                   double left, double top, double width, double height, bool red = false);
+// A label as MakeLabel makes it, but left above the controls made before
+// it: for a container that makes its labels before the controls that are
+// to stand above them.
+QLabel* MakeLabelAsMade(QWidget* parent, const QString& name, const QString& text,
+                        double left, double top, double width, double height);
 enum class Align { Left, Centre };
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& text,
                        double left, double top, double width, double height,
