@@ -52,6 +52,13 @@ bool IsPlainText(const QString& text)
     return !text.isRightToLeft();
 }
 
+// Every pixel glyphs lying in `box` can touch: out to whole pixels, and one
+// more on each side for the smoothing of the edges.
+QRect InkPixels(const QRectF& box)
+{
+    return box.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 // Characters drawn without marks placed above or below them: Latin and
 // the Chinese characters.
 bool HasNoMarks(QChar c)
@@ -135,7 +142,7 @@ QRect TextMeasures::ink(const QString& text, const QFont& font, const QTextLine&
     }
     if (ink.isEmpty() || qAbs(x - line.naturalTextWidth()) > 1.0 / 64)
         return {};
-    return ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+    return InkPixels(ink);
 }
 
 bool TextMeasures::line(const QString& text, const QFont& font, QGlyphRun* run, qreal* width, qreal* ascent,
@@ -179,7 +186,7 @@ bool TextMeasures::line(const QString& text, const QFont& font, QGlyphRun* run, 
     run->setGlyphIndexes(QList<quint32>(indexes.cbegin(), indexes.cend()));
     run->setPositions(positions);
     *width = x;
-    *ink = box.isEmpty() ? QRect() : box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    *ink = box.isEmpty() ? QRect() : InkPixels(box);
     return true;
 }
 
