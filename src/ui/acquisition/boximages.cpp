@@ -36,8 +36,8 @@ BoxImages::BoxImages(int kilobytes)
 {
 }
 
-BoxImages::Look BoxImages::lookOf(const QLineEdit* box, const QStyleOptionFrame& panel, QImage::Format format,
-                                  qreal ratio)
+BoxImages::Look BoxImages::lookOf(const QLineEdit* box, const QStyle* style, const QStyleOptionFrame& panel,
+                                  QImage::Format format, qreal ratio)
 {
     const QFont& font = box->font();
     int index = int(m_fonts.indexOf(font));
@@ -57,7 +57,7 @@ BoxImages::Look BoxImages::lookOf(const QLineEdit* box, const QStyleOptionFrame&
     look.size = box->size();
     look.alignment = int(box->alignment());
     look.font = index;
-    look.style = quintptr(box->style());
+    look.style = quintptr(style);
     look.format = int(format);
     look.ratio = int(ratio * 1000);
     look.seal();

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class QLineEdit;
+class QStyle;
 class QStyleOptionFrame;
 
 namespace kx {
@@ -40,7 +41,9 @@ public:
     // At most `kilobytes` of images; the least recently used go first.
     explicit BoxImages(int kilobytes = 8192);
 
-    Look lookOf(const QLineEdit* box, const QStyleOptionFrame& panel, QImage::Format format, qreal ratio);
+    // The look of `box` drawn in `style` with `panel`.
+    Look lookOf(const QLineEdit* box, const QStyle* style, const QStyleOptionFrame& panel, QImage::Format format,
+                qreal ratio);
     const QImage* find(const Look& look) { return m_images.object(look); }
     // True for a look not kept that was seen before: a look seen once (a
     // value that changes at every pass) is drawn where it goes, not drawn

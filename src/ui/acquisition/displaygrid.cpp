@@ -79,7 +79,7 @@ DisplayGrid::DisplayGrid(QWidget* frame3)
         QGroupBox* frame = MakeFrame(frame3, ArrayName(QStringLiteral("FrameShow"), k),
                                      QStringLiteral("温度组%1").arg(group),
                                      k * 1537.5, kGroupDesignedTop, 1437.5, kGroupDesignedHeight);
-        frame->setStyle(m_style); // and every box of the group (a style is not inherited)
+        frame->setStyle(m_style); // not inherited: the boxes get it apart
         frame->setFont(UnshapedFont());
         m_frames.append(frame);
         QLineEdit* box = MakeTextBox(frame, ArrayName(BoxArray(group), 0), QStringLiteral("0"),
@@ -144,9 +144,9 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
             QLineEdit* box = MakeTextBox(m_frames[g - 1], ArrayName(boxArrays[g - 1], i), zero,
                                          at.x(), at.y(), kBoxWidth, kBoxHeight, Align::Left);
             // A copy of box 0: its palette, and its font where it has one
-            // of its own (otherwise both have their frame's).
+            // of its own (otherwise both have their frame's). Its style the
+            // group's canvas gives it if it ever paints itself.
             const QLineEdit* first = m_boxes[g - 1][0];
-            box->setStyle(m_style);
             if (first->testAttribute(Qt::WA_SetFont))
                 box->setFont(first->font());
             box->setPalette(first->palette());
@@ -157,7 +157,7 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
     qDeleteAll(m_canvases);
     m_canvases.clear();
     for (int g = 1; g <= kGroupCount; ++g)
-        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1], m_images));
+        m_canvases.append(new GroupCanvas(m_frames[g - 1], m_boxes[g - 1], m_images, m_style));
 }
 
 DisplayGrid::~DisplayGrid() = default;

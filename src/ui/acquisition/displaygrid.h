@@ -37,10 +37,12 @@ public:
     const GridGeometry& geometry() const { return m_geometry; }
     // What draws the boxes of a group (nullptr before the grid is built).
     GroupCanvas* canvas(int group) const;
-    // The style of the groups and everything in them: panels kept as
-    // pixmaps, every box opaque. A pass repaints every box of a group twice,
-    // and with many sensors the boxes overlap, so that a repaint of one box
-    // would otherwise draw its neighbours, the labels and the frame beneath.
+    // The style of the groups and their boxes: panels kept as pixmaps, every
+    // box opaque. A pass repaints every box of a group twice, and with many
+    // sensors the boxes overlap, so that a repaint of one box would otherwise
+    // draw its neighbours, the labels and the frame beneath. The canvases
+    // draw every box in it; box 0 of each group has it from the start, the
+    // others are given it by their canvas when they are to paint themselves.
     PanelCacheStyle* style() const { return m_style; }
 
     // Box k of group g, or nullptr outside the grid.

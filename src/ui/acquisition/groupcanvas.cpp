@@ -1,6 +1,7 @@
 #include "ui/acquisition/groupcanvas.h"
 
 #include "ui/acquisition/boximages.h"
+#include "ui/shell/panelcachestyle.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -190,9 +191,12 @@ bool TextMeasures::line(const QString& text, const QFont& font, QGlyphRun* run, 
     return true;
 }
 
-GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images)
+GroupCanvas::GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images,
+                         PanelCacheStyle* boxStyle)
     : QWidget(frame)
     , m_boxes(boxes)
+    , m_boxStyle(boxStyle)
+    , m_styled(boxes.size(), false)
     , m_images(std::move(images))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -246,6 +250,25 @@ void GroupCanvas::setDrawing(bool on)
     setVisible(on);
 }
 
+void GroupCanvas::giveStyle(int k)
+{
+    if (!m_boxStyle || k < 0 || m_styled[k])
+        return;
+    m_styled[k] = true;
+    QLineEdit* box = m_boxes[k];
+    if (box->style() == m_boxStyle)
+        return;
+    // The box is being painted, and the canvas draws it in this style
+    // already: no repaint of either is asked for. (Its attribute only:
+    // setUpdatesEnabled would repaint the box.)
+    const bool quiet = box->updatesEnabled();
+    box->setAttribute(Qt::WA_UpdatesDisabled, true);
+    m_styling = true;
+    box->setStyle(m_boxStyle);
+    m_styling = false;
+    box->setAttribute(Qt::WA_UpdatesDisabled, !quiet);
+}
+
 bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
@@ -274,10 +297,16 @@ bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
         placeLater();
         repaintAll();
         break;
+    case QEvent::Paint: // whatever has it paint itself
+        giveStyle(int(m_boxes.indexOf(static_cast<QLineEdit*>(watched))));
+        break;
+    case QEvent::StyleChange:
+        if (!m_styling)
+            repaintAll();
+        break;
     case QEvent::PaletteChange:
     case QEvent::FontChange:
     case QEvent::EnabledChange:
-    case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::ReadOnlyChange:
         repaintAll();
@@ -400,24 +429,26 @@ const GroupCanvas::Text& GroupCanvas::textOf(const QLineEdit* box)
 bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface)
 {
     QLineEdit* box = m_boxes[k];
-    QStyle* style = box->style();
     // A style sheet gives the box colours of its own.
-    if (style != m_plainStyle) {
-        if (style->inherits("QStyleSheetStyle"))
+    QStyle* own = box->style();
+    if (own != m_boxStyle && own != m_plainStyle) {
+        if (own->inherits("QStyleSheetStyle"))
             return false;
-        m_plainStyle = style;
+        m_plainStyle = own;
     }
+    const QStyle* style = m_boxStyle ? m_boxStyle : own;
     if (!ShowsTextOnly(box))
         return false;
     QStyleOptionFrame panel;
     PanelOption::of(box, &panel);
     // Kept: a box that covers all its pixels, for a surface of known
     // format, once its look comes again.
-    bool keep = m_images && surface != QImage::Format_Invalid && box->testAttribute(Qt::WA_OpaquePaintEvent);
+    bool keep = m_images && surface != QImage::Format_Invalid
+                && (m_boxStyle || box->testAttribute(Qt::WA_OpaquePaintEvent));
     const qreal ratio = devicePixelRatio();
     BoxImages::Look look;
     if (keep) {
-        look = m_images->lookOf(box, panel, surface, ratio);
+        look = m_images->lookOf(box, style, panel, surface, ratio);
         if (const QImage* image = m_images->find(look)) {
             painter.resetTransform();
             painter.setClipping(false);
@@ -434,13 +465,13 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Fo
         return false; // scrolled as the cursor last moved
     if (!keep) {
         painter.setTransform(QTransform::fromTranslate(at.x(), at.y()));
-        paintBox(painter, box, panel, text, contents, false);
+        paintBox(painter, box, style, panel, text, contents, false);
         return true;
     }
     QImage image(box->size() * ratio, surface);
     image.setDevicePixelRatio(ratio);
     QPainter imagePainter(&image);
-    paintBox(imagePainter, box, panel, text, contents, true);
+    paintBox(imagePainter, box, style, panel, text, contents, true);
     imagePainter.end();
     painter.resetTransform();
     painter.setClipping(false);
@@ -452,8 +483,8 @@ bool GroupCanvas::drawBox(QPainter& painter, int k, const QPoint& at, QImage::Fo
 // A clip is set only where something could stray beyond it: clipped, the
 // painter blends each glyph span by span, which costs more than all the
 // rest of the box.
-void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
-                           const QRect& contents, bool onImage)
+void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyle* style,
+                           const QStyleOptionFrame& panel, const Text& text, const QRect& contents, bool onImage)
 {
     if (!onImage)
         painter.setClipRect(box->rect());
@@ -463,7 +494,7 @@ void GroupCanvas::paintBox(QPainter& painter, const QLineEdit* box, const QStyle
     painter.setBrush(Qt::NoBrush);
     painter.setBackground(palette.brush(box->backgroundRole()));
     painter.setFont(box->font());
-    box->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
+    style->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
     if (text.text.isEmpty())
         return;
 

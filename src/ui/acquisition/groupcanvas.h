@@ -17,6 +17,7 @@ class QStyleOptionFrame;
 namespace kx {
 
 class BoxImages;
+class PanelCacheStyle;
 
 // What a line edit's text measures, from what is kept per character (its
 // box, advance and glyph), without laying the text out where that gives
@@ -73,11 +74,20 @@ private:
 // While a box of the group has the focus, or text is dragged over one, the
 // canvas steps aside and the boxes paint themselves (the text cursor,
 // typing, input methods, where dropped text would go).
+//
+// Given the boxes' style, the canvas draws every box in it whatever style
+// the box has (a style sheet aside), and gives it to a box only as the box
+// first paints itself (the focus, a grab, the canvas having it render):
+// restyling a box lays its text out again, and a large grid has thousands
+// of boxes that never paint themselves.
 class GroupCanvas : public QWidget {
 public:
     // Boxes of `frame`, in their stacking order (the lowest first); boxes
-    // drawn are kept in `images` (none: every box is drawn).
-    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images = {});
+    // drawn are kept in `images` (none: every box is drawn). `boxStyle`:
+    // the style the boxes are drawn in, whose panels cover every pixel of
+    // their box (none: each box's own style).
+    GroupCanvas(QWidget* frame, const QVector<QLineEdit*>& boxes, std::shared_ptr<BoxImages> images = {},
+                PanelCacheStyle* boxStyle = nullptr);
     ~GroupCanvas() override;
 
     // Whether the canvas draws the boxes (not while one has the focus);
@@ -117,12 +127,17 @@ private:
     bool drawBox(QPainter& painter, int k, const QPoint& at, QImage::Format surface);
     // `onImage`: the painter paints an image of the box alone, whose edges
     // clip as the box's own would.
-    void paintBox(QPainter& painter, const QLineEdit* box, const QStyleOptionFrame& panel, const Text& text,
-                  const QRect& contents, bool onImage);
+    void paintBox(QPainter& painter, const QLineEdit* box, const QStyle* style, const QStyleOptionFrame& panel,
+                  const Text& text, const QRect& contents, bool onImage);
+    // Box k (-1: none) paints itself: it is given the boxes' style first.
+    void giveStyle(int k);
 
     QVector<QLineEdit*> m_boxes;
     TextMeasures m_measures;
-    const QStyle* m_plainStyle = nullptr; // the boxes' style, known to have no style sheet
+    PanelCacheStyle* m_boxStyle = nullptr;
+    QVector<bool> m_styled; // box k has been given m_boxStyle
+    bool m_styling = false; // a box is being given it
+    const QStyle* m_plainStyle = nullptr; // a style of the boxes known to have no style sheet
     std::shared_ptr<BoxImages> m_images;
     Text m_text; // the last text laid out
     QImage m_background; // what lies beneath the boxes, without them

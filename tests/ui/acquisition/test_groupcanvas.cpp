@@ -2,6 +2,7 @@
 #include "ui/acquisition/groupcanvas.h"
 #include "ui/shell/tabcontrol.h"
 #include "memorycommport.h"
+#include "paintcounter.h"
 #include "toolfixture.h"
 
 #include <QDragEnterEvent>
@@ -67,7 +68,9 @@ private slots:
     void screenShowsWhatBoxesPaint();
     void focusedBoxPaintsItself();
     void changesAroundAHiddenPageShow();
+    void boxStillRendersItself_data();
     void boxStillRendersItself();
+    void boxWithAStyleSheetSettles();
     void textHeightIsTheLineEditsOwn_data();
     void textHeightIsTheLineEditsOwn();
     void inkHoldsEveryPixelOfTheText_data();
@@ -255,23 +258,65 @@ void TestGroupCanvas::changesAroundAHiddenPageShow()
     QCOMPARE(shown(), again);
 }
 
+void TestGroupCanvas::boxStillRendersItself_data()
+{
+    QTest::addColumn<QByteArray>("modSet");
+    QTest::addColumn<int>("k");
+    QTest::newRow("box 0") << QByteArray("1,1,1,1") << 0;
+    // Made with the grid, and first painting itself when grabbed (with 10
+    // sensors no box covers another).
+    QTest::newRow("box 9 of 10") << QByteArray("1,10,10,1") << 9;
+}
+
 // A box grabbed alone (as a test or a screen reader may) renders itself,
 // as the window shows it.
 void TestGroupCanvas::boxStillRendersItself()
 {
-    ToolFixture tool("1,1,1,1");
+    QFETCH(QByteArray, modSet);
+    QFETCH(int, k);
+    ToolFixture tool(modSet);
     MemoryCommPort port;
     MainWindow& window = tool.start(&port);
     QVERIFY(ShowGrid(window));
     DisplayGrid& grid = *tool.grid();
-    grid.setValue(1, 0, QStringLiteral("23.69"));
-    QLineEdit* box = grid.box(1, 0);
+    grid.setValue(1, k, QStringLiteral("23.69"));
+    QLineEdit* box = grid.box(1, k);
     QVERIFY(grid.canvas(1)->isDrawing());
     QVERIFY(box->updatesEnabled());
     QCoreApplication::processEvents();
     const QImage alone = box->grab().toImage();
     const QImage shown = window.grab(QRect(box->mapTo(&window, QPoint()), box->size())).toImage();
     QCOMPARE(alone.convertToFormat(shown.format()), shown);
+}
+
+// A box with a style sheet of its own renders itself for the canvas, and
+// is given the boxes' style as it first does: once, after which the canvas
+// is left alone, not painted again and again.
+void TestGroupCanvas::boxWithAStyleSheetSettles()
+{
+    ToolFixture tool("1,10,40,1");
+    MemoryCommPort port;
+    MainWindow& window = tool.start(&port);
+    QVERIFY(ShowGrid(window));
+    DisplayGrid& grid = *tool.grid();
+    PaintCounter canvas;
+    canvas.watch(grid.canvas(2));
+    grid.box(2, 3)->setStyleSheet(QStringLiteral("color: blue"));
+    grid.setValue(2, 3, QStringLiteral("23.69"));
+    QTRY_VERIFY(canvas.paints > 0);
+    // A repaint asked for is done in the next turn of the event loop: a
+    // canvas that asked for one at each paint would be painted at each.
+    const auto turns = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    turns(3); // the box's new style may bring one more
+    const int settled = canvas.paints;
+    turns(10);
+    QCOMPARE(canvas.paints, settled);
+    QCOMPARE(grid.box(2, 3)->text(), QStringLiteral("23.69"));
 }
 
 void TestGroupCanvas::textHeightIsTheLineEditsOwn_data()
