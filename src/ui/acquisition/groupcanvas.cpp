@@ -261,12 +261,12 @@ void GroupCanvas::giveStyle(int k)
     // The box is being painted, and the canvas draws it in this style
     // already: no repaint of either is asked for. (Its attribute only:
     // setUpdatesEnabled would repaint the box.)
-    const bool quiet = box->updatesEnabled();
+    const bool updates = box->updatesEnabled();
     box->setAttribute(Qt::WA_UpdatesDisabled, true);
     m_styling = true;
     box->setStyle(m_boxStyle);
     m_styling = false;
-    box->setAttribute(Qt::WA_UpdatesDisabled, !quiet);
+    box->setAttribute(Qt::WA_UpdatesDisabled, !updates);
 }
 
 bool GroupCanvas::eventFilter(QObject* watched, QEvent* event)
