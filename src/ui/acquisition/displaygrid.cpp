@@ -1,5 +1,7 @@
 #include "ui/acquisition/displaygrid.h"
 
+#include "core/common/heapreserve.h"
+
 #include "ui/acquisition/boximages.h"
 #include "ui/acquisition/groupcanvas.h"
 #include "ui/shell/controls.h"
@@ -15,6 +17,11 @@ namespace kx {
 namespace {
 QString BoxArray(int group) { return QStringLiteral("txtValue%1").arg(group); }
 QString LabelArray(int group) { return QStringLiteral("lblValue%1").arg(group); }
+
+// What a box and its label take of the heap with their Qt objects: the heap
+// grows by 11.8 MB as 10 x 159 of them are made, and by a few kilobytes
+// more as they are shown and first painted.
+constexpr std::size_t kHeapPerSensor = 7680;
 
 // The groups show digits, the decimal point, a minus sign, "#" and a few
 // Chinese characters: text that looks the same whether or not it goes
@@ -115,6 +122,10 @@ void DisplayGrid::BuildDisplayGrid(int channelCount, int sensorsPerChannel)
         m_boxes[g - 1][0]->move(TwipsRect(kBoxZeroLeft, BoxZeroTop(g), 0, 0).topLeft());
         m_labels[g - 1][0]->move(TwipsRect(kLabelZeroLeft, kLabelZeroTop, 0, 0).topLeft());
     }
+
+    // Their memory in one step, not faulted in page by page as they are made.
+    if (sensorsPerChannel > 1)
+        ReserveHeap(std::size_t(kGroupCount) * std::size_t(sensorsPerChannel - 1) * kHeapPerSensor);
 
     const QString zero = QStringLiteral("0");
     QStringList boxArrays;
