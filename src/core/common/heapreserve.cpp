@@ -10,7 +10,12 @@
 #endif
 
 #if defined(__linux__) && defined(__GLIBC__) && !defined(KX_SANITIZED_HEAP)
+#if __GLIBC_PREREQ(2, 33) // mallinfo2
 #define KX_GLIBC_HEAP 1
+#endif
+#endif
+
+#ifdef KX_GLIBC_HEAP
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>

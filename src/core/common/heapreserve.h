@@ -8,8 +8,8 @@ namespace kx {
 // back it at once, so that it is not faulted in page by page as they are
 // made. Each first touch of a page is a trip into the kernel; on a virtual
 // machine it costs about 10 microseconds, where backing the same page in
-// one step costs a twentieth of that. Only what the heap does not already
-// hold free is taken, and nothing when less than 256 KB is missing.
+// one step costs a twentieth of that. Nothing is taken when the heap
+// already holds that much free, or all but 256 KB of it.
 //
 // The first call also settles the C library's allocator as it settles
 // itself once it has seen large blocks freed: blocks up to 32 MB come from
@@ -18,8 +18,8 @@ namespace kx {
 // taken again pass after pass is not faulted in anew).
 //
 // Returns the bytes backed: 0 where nothing was needed, or where the
-// allocator or the system cannot do this (another C library, a kernel
-// before Linux 5.14, a build with the address sanitizer).
+// allocator or the system cannot do this (another C library, glibc before
+// 2.33, a kernel before Linux 5.14, a build with the address sanitizer).
 std::size_t ReserveHeap(std::size_t bytes);
 
 } // namespace kx
