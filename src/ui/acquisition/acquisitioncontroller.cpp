@@ -354,8 +354,13 @@ AcquisitionController::ChannelRead AcquisitionController::readChannel(quint8 cha
     transaction.ExpectedReplyLength = expected;
     // The pass reads the reply itself: no receive event.
     transaction.resetPort();
+    // The reply of the channel before stays unshown while this request waits
+    // for the line to fall quiet: its waiting text replaces it, as it would
+    // with no wait in between.
+    m_links.status.holdStateTexts(true);
     const quint64 serial = transaction.transmit(
         {frame, RequestKind::Temperature, expected, kPassChannelWaitMs, Transaction::Delivery::Caller});
+    m_links.status.holdStateTexts(false);
     if (EventWait::aborted())
         return ChannelRead::Closing;
     // Another request went out while the line fell quiet: this channel is

@@ -225,7 +225,12 @@ void StatusView::setStateText(const QString& text)
     }
     m_pending = plain;
     m_hasPending = true;
-    if (m_pendingPosted)
+    postPendingStateText();
+}
+
+void StatusView::postPendingStateText()
+{
+    if (!m_hasPending || m_pendingPosted || m_holding)
         return;
     m_pendingPosted = true;
     // A queued call is posted at normal priority, ahead of the window's
@@ -234,7 +239,8 @@ void StatusView::setStateText(const QString& text)
         m_state,
         [this] {
             m_pendingPosted = false;
-            putPendingStateText();
+            if (!m_holding)
+                putPendingStateText();
         },
         Qt::QueuedConnection);
 }
@@ -246,6 +252,13 @@ void StatusView::deferStateTexts(bool on)
         putPendingStateText();
 }
 
+void StatusView::holdStateTexts(bool on)
+{
+    m_holding = on;
+    if (!on && m_deferring)
+        postPendingStateText();
+}
+
 void StatusView::putPendingStateText()
 {
     if (!m_hasPending)
@@ -254,9 +267,23 @@ void StatusView::putPendingStateText()
     putStateText(m_pending);
 }
 
+// True when the box shows `plain` as putting it in would leave it: from its
+// top, with the cursor at the start and nothing selected.
+bool StatusView::showsFromTheTop(const QString& plain) const
+{
+    const QTextCursor cursor = m_state->textCursor();
+    return m_state->verticalScrollBar()->value() == 0 && cursor.position() == 0 && !cursor.hasSelection()
+           && m_state->document()->characterCount() == plain.size() + 1 && m_state->toPlainText() == plain;
+}
+
 // `plain`: lines end in LF alone.
 void StatusView::putStateText(const QString& plain)
 {
+    // Put in again (the waiting text of a pass's next channel over the
+    // last one's), the same text would be laid out and painted anew to show
+    // what the box shows.
+    if (showsFromTheTop(plain))
+        return;
     // What setPlainText does, with the text laid out once: setPlainText lays
     // it out when it selects the old text, again when its edit ends, and
     // shapes it anew to place the cursor. The box is first scrolled to the

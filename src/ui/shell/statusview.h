@@ -49,6 +49,11 @@ public:
     // replies of a pass come one after the other, and most are replaced by
     // the next request's waiting text before the window could show them.
     void deferStateTexts(bool on);
+    // While on (a request of the pass waits for the line to fall quiet
+    // before it goes out), a deferred text is not put in even when the event
+    // loop turns; it is at the first turn after. The request's waiting text
+    // mostly replaces it first, as it would with no wait in between.
+    void holdStateTexts(bool on);
 
     QString commandText() const;
     QString stateText() const;
@@ -61,7 +66,9 @@ public:
 
 private:
     void putStateText(const QString& plain);
+    bool showsFromTheTop(const QString& plain) const;
     void putPendingStateText();
+    void postPendingStateText();
     QString elidedResult(const QString& text);
 
     QLineEdit* m_command;
@@ -73,6 +80,7 @@ private:
     bool m_hasPending = false;
     bool m_pendingPosted = false;
     bool m_deferring = false;
+    bool m_holding = false;
     int m_resultFault = -1;              // lblLinkResult's colour as set: 1 red, 0 green, -1 none yet
     QHash<QString, QString> m_elided;    // verdict texts as elided to lblLinkResult's width and font
     std::pair<int, QFont> m_elidedFor;   // that width and font

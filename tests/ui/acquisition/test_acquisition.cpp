@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <utility>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -486,7 +488,17 @@ void TestAcquisition::passFillsEveryChannelInTurn()
     QObject::connect(&rig.acq(), &AcquisitionController::readingDecoded,
                      [&](const ChannelReading& r) { readings << r; });
     QObject::connect(&rig.acq(), &AcquisitionController::passFinished, [&](bool complete) { passes << complete; });
+    // What is put in txtState in turn: empty as the pass starts, the waiting
+    // text, which stays for every channel, and a reply only when no request
+    // follows it (the pass writes the next request and its waiting text with
+    // no paint between).
+    QStringList stateShown;
+    QPlainTextEdit* state = rig.ctx().status()->txtState();
+    QObject::connect(state->document(), &QTextDocument::contentsChanged,
+                     [&] { stateShown << state->toPlainText(); });
     rig.tool.click("cmdOnceDo1");
+    QCOMPARE(stateShown,
+             (QStringList{QString(), WaitingText(), ReplyLine(Reply(1, 3, 40))}));
     QCOMPARE(blanked, (QList<int>{1, 2, 3}));
     QCOMPARE(readings.size(), 3);
     for (int ch = 1; ch <= 3; ++ch) {

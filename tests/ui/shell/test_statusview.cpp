@@ -94,26 +94,32 @@ void TestStatusView::stateTextShowsAsSetPlainTextWould_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("scrolledDown"); // the operator scrolled before the new text came
-    QTest::newRow("long reply after the waiting text") << WaitingText() << LongReply() << false;
-    QTest::newRow("waiting text after a long reply, scrolled") << LongReply() << WaitingText() << true;
-    QTest::newRow("a long reply again, scrolled") << LongReply() << LongReply() << true;
-    QTest::newRow("result lines with CR LF") << QString() << QStringLiteral("第一行\r\n第二行\r\n 01 03") << false;
-    QTest::newRow("empty after a long reply") << LongReply() << QString() << true;
+    QTest::addColumn<QString>("operatorDid"); // before the new text came: "scrolled" down, "selected" all
+    QTest::newRow("long reply after the waiting text") << WaitingText() << LongReply() << QString();
+    QTest::newRow("waiting text after a long reply, scrolled") << LongReply() << WaitingText() << "scrolled";
+    QTest::newRow("a long reply again, scrolled") << LongReply() << LongReply() << "scrolled";
+    QTest::newRow("a long reply again, selected") << LongReply() << LongReply() << "selected";
+    QTest::newRow("the waiting text again") << WaitingText() << WaitingText() << QString();
+    QTest::newRow("result lines with CR LF") << QString() << QStringLiteral("第一行\r\n第二行\r\n 01 03") << QString();
+    QTest::newRow("the same result lines again") << QStringLiteral("第一行\n 01 03") << QStringLiteral("第一行\r\n 01 03")
+                                                 << QString();
+    QTest::newRow("empty after a long reply") << LongReply() << QString() << "scrolled";
 }
 
 void TestStatusView::stateTextShowsAsSetPlainTextWould()
 {
     QFETCH(QString, before);
     QFETCH(QString, text);
-    QFETCH(bool, scrolledDown);
+    QFETCH(QString, operatorDid);
     StatusWindow status;
     StatusView& view = status.view;
     QPlainTextEdit* box = view.txtState();
     QVERIFY(status.show());
     view.setStateText(before);
-    if (scrolledDown)
+    if (operatorDid == QLatin1String("scrolled"))
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    if (operatorDid == QLatin1String("selected"))
+        box->selectAll();
     view.setStateText(text);
 
     // A new box as designed, given the text by setPlainText. (setPlainText
@@ -130,6 +136,7 @@ void TestStatusView::stateTextShowsAsSetPlainTextWould()
     QCOMPARE(box->verticalScrollBar()->value(), 0);
     QCOMPARE(box->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
     QCOMPARE(box->textCursor().position(), 0);
+    QVERIFY(!box->textCursor().hasSelection());
     QVERIFY(!box->document()->isUndoAvailable());
     QCOMPARE(box->grab().toImage(), reference.grab().toImage());
 }
@@ -182,19 +189,26 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("loopTurns"); // else deferring ends before the event loop turns
-    QTest::newRow("a reply, then the loop turns") << QStringList{LongReply()} << true;
-    QTest::newRow("a reply replaced before the loop turns") << QStringList{ShortReply(), WaitingText()} << true;
+    QTest::addColumn<bool>("held");      // the first text is held while the loop turns once
+    QTest::newRow("a reply, then the loop turns") << QStringList{LongReply()} << true << false;
+    QTest::newRow("a reply replaced before the loop turns") << QStringList{ShortReply(), WaitingText()} << true
+                                                            << false;
     QTest::newRow("replies replaced, deferring ends") << QStringList{ShortReply(), WaitingText(), LongReply()}
-                                                     << false;
+                                                     << false << false;
+    QTest::newRow("a reply held through a loop turn, then shown") << QStringList{LongReply()} << true << true;
+    QTest::newRow("a reply held through a loop turn, then replaced") << QStringList{LongReply(), WaitingText()}
+                                                                     << true << true;
 }
 
 // While texts are deferred, only the last one set before the event loop
-// turns is put in the box, and it is in before the window paints or when
-// deferring ends: the screen never shows a text replaced in the box alone.
+// turns (while they are held: before the hold ends and the loop turns) is
+// put in the box, and it is in before the window paints or when deferring
+// ends: the screen never shows a text replaced in the box alone.
 void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
 {
     QFETCH(QStringList, texts);
     QFETCH(bool, loopTurns);
+    QFETCH(bool, held);
     StatusWindow status;
     StatusView& view = status.view;
     QPlainTextEdit* box = view.txtState();
@@ -207,8 +221,17 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
     // The window waits to be painted when the texts come.
     status.window.update();
     view.deferStateTexts(true);
-    for (const QString& text : std::as_const(texts))
-        view.setStateText(text);
+    for (int i = 0; i < texts.size(); ++i) {
+        if (held && i == 0)
+            view.holdStateTexts(true);
+        view.setStateText(texts[i]);
+        if (held && i == 0) {
+            QCoreApplication::processEvents(); // the window painted, the text still held
+            QCOMPARE(box->toPlainText(), QStringLiteral("before"));
+            view.holdStateTexts(false);
+            status.window.update(); // and waits to be painted again
+        }
+    }
     QCOMPARE(view.stateText(), texts.last());
     QCOMPARE(box->toPlainText(), QStringLiteral("before"));
     if (!loopTurns)
