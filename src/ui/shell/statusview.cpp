@@ -225,6 +225,8 @@ void StatusView::setStateText(const QString& text)
     }
     m_pending = plain;
     m_hasPending = true;
+    // Held was the text before: this one (another request's) is not.
+    m_holding = false;
     postPendingStateText();
 }
 

@@ -50,9 +50,10 @@ public:
     // the next request's waiting text before the window could show them.
     void deferStateTexts(bool on);
     // While on (a request of the pass waits for the line to fall quiet
-    // before it goes out), a deferred text is not put in even when the event
-    // loop turns; it is at the first turn after. The request's waiting text
-    // mostly replaces it first, as it would with no wait in between.
+    // before it goes out), the deferred text is not put in even when the
+    // event loop turns; it is at the first turn after. The request's waiting
+    // text mostly replaces it first, as it would with no wait in between. A
+    // text set meanwhile (another request's) ends the hold.
     void holdStateTexts(bool on);
 
     QString commandText() const;

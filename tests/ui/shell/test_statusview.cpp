@@ -87,6 +87,8 @@ private slots:
     void scrollBarRepaintsWhenItsLookChanges();
     void deferredTextsAreInBeforeTheyCanShow_data();
     void deferredTextsAreInBeforeTheyCanShow();
+    void heldReplyWaitsForTheRequest_data();
+    void heldReplyWaitsForTheRequest();
     void resultLineFollowsEachVerdict();
 };
 
@@ -189,26 +191,19 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("loopTurns"); // else deferring ends before the event loop turns
-    QTest::addColumn<bool>("held");      // the first text is held while the loop turns once
-    QTest::newRow("a reply, then the loop turns") << QStringList{LongReply()} << true << false;
-    QTest::newRow("a reply replaced before the loop turns") << QStringList{ShortReply(), WaitingText()} << true
-                                                            << false;
+    QTest::newRow("a reply, then the loop turns") << QStringList{LongReply()} << true;
+    QTest::newRow("a reply replaced before the loop turns") << QStringList{ShortReply(), WaitingText()} << true;
     QTest::newRow("replies replaced, deferring ends") << QStringList{ShortReply(), WaitingText(), LongReply()}
-                                                     << false << false;
-    QTest::newRow("a reply held through a loop turn, then shown") << QStringList{LongReply()} << true << true;
-    QTest::newRow("a reply held through a loop turn, then replaced") << QStringList{LongReply(), WaitingText()}
-                                                                     << true << true;
+                                                     << false;
 }
 
 // While texts are deferred, only the last one set before the event loop
-// turns (while they are held: before the hold ends and the loop turns) is
-// put in the box, and it is in before the window paints or when deferring
-// ends: the screen never shows a text replaced in the box alone.
+// turns is put in the box, and it is in before the window paints or when
+// deferring ends: the screen never shows a text replaced in the box alone.
 void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
 {
     QFETCH(QStringList, texts);
     QFETCH(bool, loopTurns);
-    QFETCH(bool, held);
     StatusWindow status;
     StatusView& view = status.view;
     QPlainTextEdit* box = view.txtState();
@@ -221,23 +216,59 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
     // The window waits to be painted when the texts come.
     status.window.update();
     view.deferStateTexts(true);
-    for (int i = 0; i < texts.size(); ++i) {
-        if (held && i == 0)
-            view.holdStateTexts(true);
-        view.setStateText(texts[i]);
-        if (held && i == 0) {
-            QCoreApplication::processEvents(); // the window painted, the text still held
-            QCOMPARE(box->toPlainText(), QStringLiteral("before"));
-            view.holdStateTexts(false);
-            status.window.update(); // and waits to be painted again
-        }
-    }
+    for (const QString& text : std::as_const(texts))
+        view.setStateText(text);
     QCOMPARE(view.stateText(), texts.last());
     QCOMPARE(box->toPlainText(), QStringLiteral("before"));
     if (!loopTurns)
         view.deferStateTexts(false);
     QCoreApplication::processEvents(); // the window painted once
     QCOMPARE(box->toPlainText(), texts.last());
+    QCOMPARE(changes, 1);
+    QCOMPARE(status.onScreen(box), Rendered(box));
+    view.deferStateTexts(false);
+}
+
+// While the pass's next request waits for the line to fall quiet, the
+// reply before it stays out of the box as the event loop turns; a text set
+// meanwhile (another request's) is put in as ever.
+void TestStatusView::heldReplyWaitsForTheRequest_data()
+{
+    QTest::addColumn<QString>("duringHold"); // another request's text ("": none)
+    QTest::addColumn<QString>("afterHold");  // set once the hold ends ("": none)
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("replaced by the waiting text") << QString() << WaitingText() << WaitingText();
+    QTest::newRow("nothing replaces it") << QString() << QString() << LongReply();
+    QTest::newRow("another request's text") << ShortReply() << QString() << ShortReply();
+}
+
+void TestStatusView::heldReplyWaitsForTheRequest()
+{
+    QFETCH(QString, duringHold);
+    QFETCH(QString, afterHold);
+    QFETCH(QString, shown);
+    StatusWindow status;
+    StatusView& view = status.view;
+    QPlainTextEdit* box = view.txtState();
+    QVERIFY(status.show());
+    view.setStateText(QStringLiteral("before"));
+    int changes = 0;
+    connect(box->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+
+    view.deferStateTexts(true);
+    view.setStateText(LongReply());
+    view.holdStateTexts(true);
+    if (!duringHold.isEmpty())
+        view.setStateText(duringHold);
+    status.window.update();
+    QCoreApplication::processEvents(); // the window painted while the request waits
+    QCOMPARE(box->toPlainText(), duringHold.isEmpty() ? QStringLiteral("before") : duringHold);
+    view.holdStateTexts(false);
+    if (!afterHold.isEmpty())
+        view.setStateText(afterHold);
+    status.window.update();
+    QCoreApplication::processEvents();
+    QCOMPARE(box->toPlainText(), shown);
     QCOMPARE(changes, 1);
     QCOMPARE(status.onScreen(box), Rendered(box));
     view.deferStateTexts(false);
