@@ -45,6 +45,20 @@ struct StatusWindow {
         window.show();
         return QTest::qWaitForWindowExposed(&window);
     }
+    // Shown, txtState holding `text`: txtState (none: not shown).
+    QPlainTextEdit* showState(const QString& text)
+    {
+        if (!show())
+            return nullptr;
+        view.setStateText(text);
+        return view.txtState();
+    }
+    // Counts every change of txtState's text from now on.
+    void countChanges(int* changes)
+    {
+        QObject::connect(view.txtState()->document(), &QTextDocument::contentsChanged, &window,
+                         [changes] { ++*changes; });
+    }
     // What the screen shows where `widget` is.
     QImage onScreen(const QWidget* widget)
     {
@@ -115,9 +129,8 @@ void TestStatusView::stateTextShowsAsSetPlainTextWould()
     QFETCH(QString, operatorDid);
     StatusWindow status;
     StatusView& view = status.view;
-    QPlainTextEdit* box = view.txtState();
-    QVERIFY(status.show());
-    view.setStateText(before);
+    QPlainTextEdit* box = status.showState(before);
+    QVERIFY(box);
     if (operatorDid == QLatin1String("scrolled"))
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
     if (operatorDid == QLatin1String("selected"))
@@ -206,13 +219,12 @@ void TestStatusView::deferredTextsAreInBeforeTheyCanShow()
     QFETCH(bool, loopTurns);
     StatusWindow status;
     StatusView& view = status.view;
-    QPlainTextEdit* box = view.txtState();
-    QVERIFY(status.show());
-    view.setStateText(QStringLiteral("before"));
+    QPlainTextEdit* box = status.showState(QStringLiteral("before"));
+    QVERIFY(box);
     status.window.repaint();
 
     int changes = 0;
-    connect(box->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+    status.countChanges(&changes);
     // The window waits to be painted when the texts come.
     status.window.update();
     view.deferStateTexts(true);
@@ -249,11 +261,10 @@ void TestStatusView::heldReplyWaitsForTheRequest()
     QFETCH(QString, shown);
     StatusWindow status;
     StatusView& view = status.view;
-    QPlainTextEdit* box = view.txtState();
-    QVERIFY(status.show());
-    view.setStateText(QStringLiteral("before"));
+    QPlainTextEdit* box = status.showState(QStringLiteral("before"));
+    QVERIFY(box);
     int changes = 0;
-    connect(box->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+    status.countChanges(&changes);
 
     view.deferStateTexts(true);
     view.setStateText(LongReply());
