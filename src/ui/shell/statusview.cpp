@@ -225,7 +225,8 @@ void StatusView::setStateText(const QString& text)
     }
     m_pending = plain;
     m_hasPending = true;
-    // Held was the text before: this one (another request's) is not.
+    // Only the text set before a hold is held: not one set during it (by
+    // another request, while the pass's waits to go out).
     m_holding = false;
     postPendingStateText();
 }
