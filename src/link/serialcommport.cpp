@@ -178,7 +178,25 @@ bool SerialCommPort::writeDevice(const QByteArray& bytes)
 {
     if (!m_serial)
         return false;
-    return m_serial->write(bytes) == bytes.size();
+    qint64 done = 0;
+#ifdef Q_OS_UNIX
+    // A request is a few bytes, which the terminal takes at once: written
+    // here, it is on its way now. QSerialPort would first turn its write
+    // notifier on, wake the event loop, write at its next turn and turn the
+    // notifier off again, waking the loop once more. What the terminal does
+    // not take (its buffer full), and anything while the port still holds
+    // bytes of its own, goes through QSerialPort, in order; so does an
+    // error, for the port to report.
+    if (m_serial->bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(m_serial->handle()), bytes.constData(), size_t(bytes.size()));
+        if (n > 0)
+            done = n;
+    }
+#endif
+    if (done == bytes.size())
+        return true;
+    const QByteArray rest = done == 0 ? bytes : bytes.mid(done);
+    return m_serial->write(rest) == rest.size();
 }
 
 bool SerialCommPort::applyBaud(int baud)

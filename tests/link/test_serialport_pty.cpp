@@ -20,6 +20,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,21 @@ public:
     [[nodiscard]] bool send(const QByteArray& bytes) const
     {
         return ::write(m_master, bytes.constData(), bytes.size()) == ssize_t(bytes.size());
+    }
+    // Up to `count` bytes the tool wrote, read straight from the line while
+    // the tool's event loop stands still (at most two seconds for them).
+    QByteArray readAtOnce(int count)
+    {
+        QByteArray bytes;
+        pollfd line{m_master, POLLIN, 0};
+        while (bytes.size() < count && ::poll(&line, 1, 2000) > 0) {
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, int(n));
+        }
+        return bytes;
     }
     // How many bytes the tool's side of the line waits for before it is
     // woken (the terminal's VMIN; the slave's settings are the tool's).
@@ -118,6 +134,7 @@ class TestSerialPortPty : public QObject {
     Q_OBJECT
 private slots:
     void requestAndReplyOverTheRealPort();
+    void requestLeavesAtOnceAndInOrder();
     void shortReplyIsJudgedOnWhatCame();
     void peerGoneIsAnUnpluggedAdapter();
     void labelSaysWhyTheOpenFailed_data();
@@ -167,6 +184,31 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     QCOMPARE(tool.status()->lights()->front(), Light::Green);
     // After the reply every byte wakes the tool again: the line's quiet is timed by them.
     QCOMPARE(peer.wakeAfter(), 0);
+}
+
+// A request is on the line when the port has taken it, not at the event
+// loop's next turn; what the terminal cannot take at once follows, and what
+// is written after it comes after it.
+void TestSerialPortPty::requestLeavesAtOnceAndInOrder()
+{
+    ToolFixture tool("1,1,40,1", "4,19200");
+    PtyPeer peer;
+    QVERIFY(peer.linkAs(tool.folder(), 4));
+    tool.start();
+    CommPort& port = *tool.port();
+    QVERIFY(port.portOpen());
+    const QByteArray frame = ReadAddressFrame();
+    QVERIFY(port.output(frame));
+    QCOMPARE(peer.readAtOnce(int(frame.size())), frame);
+
+    QByteArray large(256 * 1024, '\0'); // far more than a terminal's buffer
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + i / 251);
+    const QByteArray after = QByteArray::fromHex("0102030405");
+    QVERIFY(port.output(large));
+    QVERIFY(port.output(after));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received.size(), large.size() + after.size(), 20000);
+    QVERIFY(peer.received == large + after);
 }
 
 // A reply that stops short is held back by the line until its deadline, and
