@@ -6,7 +6,7 @@
 // bench/profile-display.sh does) for instruction counts that do not depend
 // on the machine's load; alone it prints the processor time per pass.
 //
-// Usage: display_profile [--channels C] [--sensors N] [--passes P]
+// Usage: display_profile [--channels C] [--sensors N] [--passes P] [--steady]
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/shell/tabcontrol.h"
 #include "core/protocol/crc16.h"
@@ -28,6 +28,11 @@ namespace {
 // then there at once, so the program never waits for it however slowly it
 // runs (under valgrind).
 class AnsweringPort : public MemoryCommPort {
+public:
+    // Every pass shows the values of the pass before (a site whose
+    // temperatures hold still): every box is copied as drawn before.
+    void setSteady(bool steady) { m_steady = steady; }
+
 protected:
     bool writeDevice(const QByteArray& bytes) override
     {
@@ -52,13 +57,15 @@ private:
         QByteArray r;
         r.append(request[0]).append('\x03').append(char(2 * count));
         for (int k = 0; k < count; ++k) {
-            const quint16 value = quint16(1000 + (m_pass * 1601 + channel * 160 + k) % 20000);
+            const int pass = m_steady ? 0 : m_pass;
+            const quint16 value = quint16(1000 + (pass * 1601 + channel * 160 + k) % 20000);
             r.append(char(value >> 8)).append(char(value & 0xFF));
         }
         return kx::WithCrc(r);
     }
 
     int m_pass = 0;
+    bool m_steady = false;
 };
 
 // The passes callgrind counts; kept out of line so its name is there.
@@ -82,11 +89,13 @@ int main(int argc, char** argv)
     const QCommandLineOption channelsOption("channels", "Channels in use.", "C", "10");
     const QCommandLineOption sensorsOption("sensors", "Sensors per channel.", "N", "160");
     const QCommandLineOption passesOption("passes", "Passes measured (after one not measured).", "P", "5");
-    parser.addOptions({channelsOption, sensorsOption, passesOption});
+    const QCommandLineOption steadyOption("steady", "Every pass shows the values of the pass before.");
+    parser.addOptions({channelsOption, sensorsOption, passesOption, steadyOption});
     parser.process(app);
     const int passes = std::max(1, parser.value(passesOption).toInt());
 
     AnsweringPort port;
+    port.setSteady(parser.isSet(steadyOption));
     ToolFixture tool("1," + parser.value(channelsOption).toLatin1() + "," + parser.value(sensorsOption).toLatin1() + ",1",
                      "4,19200");
     tool.start(&port);
@@ -95,6 +104,8 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&tool.window()))
         return 1;
     tool.click("cmdOnceDo1"); // the first pass lays out and caches what later ones reuse
+    if (parser.isSet(steadyOption))
+        tool.click("cmdOnceDo1"); // values seen twice are kept as drawn
     QTest::qWait(100);
 
     int decoded = 0;

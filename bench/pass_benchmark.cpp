@@ -17,7 +17,7 @@
 // for 10 x 40 at 9600; under 5 % with other windows open (--open).
 //
 // Usage: pass_benchmark [--passes P] [--seconds S] [--repeats R] [--interval MS]
-//                       [--cycle-sensors N] [--cycle-baud B] [--open NAME]...
+//                       [--cycle-sensors N] [--cycle-baud B] [--open NAME]... [--count-paints]
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/shell/tabcontrol.h"
 #include "link/eventwait.h"
@@ -246,6 +246,42 @@ struct CycleOptions {
     int passes = 10;
     int repeats = 3;
     QStringList open;
+    bool countPaints = false;
+};
+
+// Counts the paint events each widget gets (by objectName, else its class),
+// for the widgets a pass repaints: a diagnosis, not part of the figures (the
+// counting itself takes processor time).
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            // An unnamed widget by its class, in its parent.
+            QString name = watched->objectName();
+            if (name.isEmpty()) {
+                name = QString::fromLatin1(watched->metaObject()->className());
+                if (watched->parent())
+                    name += QLatin1String(" in ") + watched->parent()->objectName();
+            }
+            ++m_counts[name];
+        }
+        return false;
+    }
+    void print(int passes) const
+    {
+        QList<std::pair<int, QString>> sorted;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        std::printf("paint events per pass:");
+        for (const auto& [count, name] : sorted)
+            std::printf(" %s %.1f", qPrintable(name), double(count) / passes);
+        std::printf("\n");
+    }
+
+private:
+    QHash<QString, int> m_counts;
 };
 
 bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
@@ -259,12 +295,19 @@ bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
     QTest::qWait(1000); // the windows are up and painted before the measurement
     QList<double> perPass;
     QList<double> shares;
+    PaintCounter paints;
+    if (options.countPaints)
+        qApp->installEventFilter(&paints);
     for (int r = 0; r < options.repeats; ++r) {
         Bench::Cycle c;
         if (!bench.cycle(options.passes, options.intervalMs, &c))
             return false;
         perPass << 1000.0 * c.cpu / c.passes;
         shares << 100.0 * c.cpu / c.wall;
+    }
+    if (options.countPaints) {
+        qApp->removeEventFilter(&paints);
+        paints.print(options.passes * options.repeats);
     }
     const Spread ms = SpreadOf(perPass);
     const Spread share = SpreadOf(shares);
@@ -302,8 +345,10 @@ int main(int argc, char** argv)
     const QCommandLineOption baudOption("cycle-baud", "Cycle only at this baud rate.", "B");
     const QCommandLineOption openOption("open", "Click this button (objectName) before the cycle, to keep its "
                                                 "window open; repeatable.", "NAME");
+    const QCommandLineOption paintsOption("count-paints", "Print the paint events per pass by widget (adds "
+                                                          "work of its own to the figures).");
     parser.addOptions({passesOption, secondsOption, repeatsOption, intervalOption, sensorsOption, baudOption,
-                       openOption});
+                       openOption, paintsOption});
     parser.process(app);
     const int passCount = std::max(0, parser.value(passesOption).toInt());
     CycleOptions cycle;
@@ -311,6 +356,7 @@ int main(int argc, char** argv)
     cycle.passes = std::max(1, int(std::lround(parser.value(secondsOption).toDouble() * 1000 / cycle.intervalMs)));
     cycle.repeats = std::max(1, parser.value(repeatsOption).toInt());
     cycle.open = parser.values(openOption);
+    cycle.countPaints = parser.isSet(paintsOption);
 
     bool ok = true;
     if (passCount > 0) {

@@ -4,17 +4,20 @@
 # answers every read at once, the page "数据查询" in front (offscreen). The
 # counts do not depend on the machine's load, so they compare two versions
 # of the code where processor-time figures would be noise.
-#   bench/profile-display.sh [passes]      (default 3)
+#   bench/profile-display.sh [passes] [steady]     (default 3)
 # Prints the instructions per pass and where they go: the inclusive cost per
 # pass of the steps that show a pass (painting, and in it each kind of
 # control; the grid's blanking and values; the reply's hex text). Every
 # value differs from the pass before, so no box is copied as drawn before:
-# the most a pass costs. The
+# the most a pass costs. With "steady", every pass shows the values of the
+# pass before, so every box is copied as drawn before. The
 # callgrind files stay in the folder it names, for callgrind_annotate or
 # kcachegrind.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 passes="${1:-3}"
+steady=()
+[ "${2:-}" = steady ] && steady=(--steady)
 build="${KX_BUILD_DIR:-$top/build}"
 "$top/scripts/install-deps.sh" >/dev/null
 "$top/scripts/build.sh" display_profile >/dev/null
@@ -24,7 +27,7 @@ for sensors in 160 40; do
   file="$out/callgrind.10x$sensors"
   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$file" \
     --toggle-collect='*MeasuredPasses*' "$build/bin/display_profile" \
-    --sensors "$sensors" --passes "$passes" >/dev/null 2>"$out/valgrind.10x$sensors.log"
+    --sensors "$sensors" --passes "$passes" "${steady[@]}" >/dev/null 2>"$out/valgrind.10x$sensors.log"
   total="$(awk '/^summary:|^totals:/ { print $2; exit }' "$file")"
   awk -v t="$total" -v p="$passes" -v s="$sensors" 'BEGIN {
     printf "10 x %d sensors: %.1f million instructions per pass\n", s, t / p / 1e6 }'
