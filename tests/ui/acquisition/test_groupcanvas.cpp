@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kx;
@@ -85,7 +86,8 @@ void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves_data()
     QTest::addColumn<QString>("change"); // what happens to the grid after a pass of values
     for (const char* modSet : {"1,1,1,1", "1,10,40,1", "1,10,160,1"}) {
         for (const char* change : {"none", "selection", "wider than its box", "a palette of its own",
-                                   "window palette", "group disabled", "hidden box", "font taller than its box"})
+                                   "window palette", "group disabled", "hidden box", "font taller than its box",
+                                   "see-through style sheet"})
             QTest::addRow("%s, %s", modSet, change) << QByteArray(modSet) << QString::fromLatin1(change);
     }
 }
@@ -123,6 +125,12 @@ void TestGroupCanvas::groupLooksAsItsBoxesPaintThemselves()
         box->parentWidget()->setEnabled(false);
     } else if (change == QLatin1String("hidden box")) {
         box->hide();
+    } else if (change == QLatin1String("see-through style sheet")) {
+        // Over the box beneath it, where the columns of a group overlap:
+        // that box shows through.
+        if (QLineEdit* above = grid.box(2, std::min(20, grid.sensors() - 1)))
+            box = above;
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     } else if (change == QLatin1String("font taller than its box")) {
         // Its glyphs reach beyond the box's contents, which clip them.
         QFont font = box->font();
