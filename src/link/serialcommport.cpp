@@ -281,10 +281,16 @@ void SerialCommPort::listen(bool on)
         m_listenAgain.stop();
     if (!m_serial)
         return;
-    for (QSocketNotifier* notifier : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-        if (notifier->type() == QSocketNotifier::Read)
-            notifier->setEnabled(on);
+    // Looked for once: it lives as long as the port is open.
+    if (!m_readNotifier || m_readNotifier->parent() != m_serial) {
+        m_readNotifier = nullptr;
+        for (QSocketNotifier* notifier : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+            if (notifier->type() == QSocketNotifier::Read)
+                m_readNotifier = notifier;
+        }
     }
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(on);
 }
 
 void SerialCommPort::pollDevice()

@@ -1,6 +1,8 @@
 #pragma once
 #include "link/commport.h"
 
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
@@ -58,6 +60,7 @@ private:
     QSerialPort* m_serial = nullptr;
     int m_heldFor = 0; // the terminal's VMIN now
     QTimer m_listenAgain;
+    QPointer<QSocketNotifier> m_readNotifier; // QSerialPort's, once found
 };
 
 } // namespace kx
