@@ -18,6 +18,7 @@
 //
 // Usage: pass_benchmark [--passes P] [--seconds S] [--repeats R] [--interval MS]
 //                       [--cycle-sensors N] [--cycle-baud B] [--open NAME]... [--count-paints]
+//                       [--warm-up S]
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/shell/tabcontrol.h"
 #include "link/eventwait.h"
@@ -247,6 +248,7 @@ struct CycleOptions {
     int repeats = 3;
     QStringList open;
     bool countPaints = false;
+    int warmUpPasses = 0;
 };
 
 // Counts the paint events each widget gets (by objectName, else its class),
@@ -295,6 +297,14 @@ bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
     QTest::qWait(1000); // the windows are up and painted before the measurement
     QList<double> perPass;
     QList<double> shares;
+    // Passes first that are not measured: the grid keeps boxes as drawn
+    // while it meets values for the first time, work a tool that runs all
+    // day does once.
+    if (options.warmUpPasses > 0) {
+        Bench::Cycle warmUp;
+        if (!bench.cycle(options.warmUpPasses, options.intervalMs, &warmUp))
+            return false;
+    }
     PaintCounter paints;
     if (options.countPaints)
         qApp->installEventFilter(&paints);
@@ -345,10 +355,11 @@ int main(int argc, char** argv)
     const QCommandLineOption baudOption("cycle-baud", "Cycle only at this baud rate.", "B");
     const QCommandLineOption openOption("open", "Click this button (objectName) before the cycle, to keep its "
                                                 "window open; repeatable.", "NAME");
+    const QCommandLineOption warmUpOption("warm-up", "Run the cycle this long before measuring it.", "S", "0");
     const QCommandLineOption paintsOption("count-paints", "Print the paint events per pass by widget (adds "
                                                           "work of its own to the figures).");
     parser.addOptions({passesOption, secondsOption, repeatsOption, intervalOption, sensorsOption, baudOption,
-                       openOption, paintsOption});
+                       openOption, paintsOption, warmUpOption});
     parser.process(app);
     const int passCount = std::max(0, parser.value(passesOption).toInt());
     CycleOptions cycle;
@@ -357,6 +368,7 @@ int main(int argc, char** argv)
     cycle.repeats = std::max(1, parser.value(repeatsOption).toInt());
     cycle.open = parser.values(openOption);
     cycle.countPaints = parser.isSet(paintsOption);
+    cycle.warmUpPasses = std::max(0, int(std::lround(parser.value(warmUpOption).toDouble() * 1000 / cycle.intervalMs)));
 
     bool ok = true;
     if (passCount > 0) {
@@ -383,8 +395,11 @@ int main(int argc, char** argv)
                 "(offscreen)%s%s\n",
                 cycle.intervalMs, cycle.open.isEmpty() ? "" : ", open: ",
                 qPrintable(cycle.open.join(QLatin1Char(' '))));
-    std::printf("processor time of the tool's process, %d measurements of %d passes: min / median / max\n\n",
+    std::printf("processor time of the tool's process, %d measurements of %d passes: min / median / max",
                 cycle.repeats, cycle.passes);
+    if (cycle.warmUpPasses > 0)
+        std::printf(", after %d passes not measured", cycle.warmUpPasses);
+    std::printf("\n\n");
     std::printf("%8s %6s %17s %20s  %-31s %s\n", "sensors", "baud", "ms per pass", "% of one core",
                 "before: per pass, share", "goal");
     std::printf("%15s %5s %5s %5s %6s %6s %6s  %-31s\n", "", "min", "med", "max", "min", "med", "max",

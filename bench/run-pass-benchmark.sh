@@ -6,7 +6,9 @@
 #          (measurements per setting, default 3), --interval MS (default
 #          3000), --cycle-sensors N / --cycle-baud B (cycle only this
 #          setting), --open NAME (click this button before the cycle so its
-#          window stays open; repeatable).
+#          window stays open; repeatable), --warm-up S (run the cycle S
+#          seconds before measuring it), --count-paints (print the paint
+#          events per pass by widget).
 # Example: bench/run-pass-benchmark.sh --passes 0 --open cmdMonitor --open cmdDataTable
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
