@@ -254,7 +254,7 @@ struct CycleOptions {
 // Counts the paint events each widget gets (by objectName, else its class),
 // for the widgets a pass repaints: a diagnosis, not part of the figures (the
 // counting itself takes processor time).
-class PaintCounter : public QObject {
+class PaintsByWidget : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -305,7 +305,7 @@ bool MeasureCycle(int sensors, int baud, const CycleOptions& options)
         if (!bench.cycle(options.warmUpPasses, options.intervalMs, &warmUp))
             return false;
     }
-    PaintCounter paints;
+    PaintsByWidget paints;
     if (options.countPaints)
         qApp->installEventFilter(&paints);
     for (int r = 0; r < options.repeats; ++r) {

@@ -171,6 +171,7 @@ void SerialCommPort::closeDevice()
     m_serial->deleteLater();
     m_serial = nullptr;
     m_heldFor = 0;
+    m_readNotifier = nullptr;
     m_listenAgain.stop();
 }
 
@@ -195,7 +196,7 @@ bool SerialCommPort::writeDevice(const QByteArray& bytes)
 #endif
     if (done == bytes.size())
         return true;
-    const QByteArray rest = done == 0 ? bytes : bytes.mid(done);
+    const QByteArray rest = bytes.mid(done);
     return m_serial->write(rest) == rest.size();
 }
 
@@ -282,8 +283,7 @@ void SerialCommPort::listen(bool on)
     if (!m_serial)
         return;
     // Looked for once: it lives as long as the port is open.
-    if (!m_readNotifier || m_readNotifier->parent() != m_serial) {
-        m_readNotifier = nullptr;
+    if (!m_readNotifier) {
         for (QSocketNotifier* notifier : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
             if (notifier->type() == QSocketNotifier::Read)
                 m_readNotifier = notifier;
