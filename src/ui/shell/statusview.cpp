@@ -3,6 +3,7 @@
 #include "core/protocol/replycheck.h"
 
 #include "ui/shell/controls.h"
+#include "ui/shell/labelimages.h"
 #include "ui/shell/panelcachestyle.h"
 #include "ui/shell/texts.h"
 
@@ -205,6 +206,13 @@ StatusView::StatusView(QWidget* window, StatusLights* lights)
     QFont small = m_result->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_result->setFont(small);
+    // Verdicts are plain text; the few a cycle shows are painted from
+    // images of them.
+    m_result->setTextFormat(Qt::PlainText);
+    new LabelImages(m_result);
+    // Its size is its place's: a new text does not ask Frame1(0) to lay out
+    // its children again (an event at every request and every reply).
+    m_result->setFixedSize(m_result->size());
 }
 
 void StatusView::setCommandText(const QString& text)
@@ -324,7 +332,8 @@ void StatusView::showLinkResult(const LinkRecord* reply)
     }
     // Elided to its place; the whole text in the tool tip.
     m_result->setText(elidedResult(text));
-    m_result->setToolTip(text);
+    if (m_result->toolTip() != text)
+        m_result->setToolTip(text);
 }
 
 // A verdict's text as it fits lblLinkResult. The few texts a cycle gives

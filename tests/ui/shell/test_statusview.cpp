@@ -311,7 +311,7 @@ void TestStatusView::resultLineFollowsEachVerdict()
     // Narrower, then in a larger font: elided anew.
     const LinkRecord fault = ReplyRecord(ReplyStatus::WrongLength, 90);
     const QString text = VerdictText(fault.verdict, fault.elapsedMs);
-    label->resize(label->fontMetrics().horizontalAdvance(text) / 2, label->height());
+    label->setFixedSize(label->fontMetrics().horizontalAdvance(text) / 2, label->height());
     w.view.showLinkResult(&fault);
     QVERIFY(label->text() != text);
     QCOMPARE(label->text(), label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
