@@ -173,6 +173,7 @@ void SerialCommPort::closeDevice()
     m_heldFor = 0;
     m_readNotifier = nullptr;
     m_listenAgain.stop();
+    m_lineBusy = QDeadlineTimer();
 }
 
 bool SerialCommPort::writeDevice(const QByteArray& bytes)
@@ -194,6 +195,9 @@ bool SerialCommPort::writeDevice(const QByteArray& bytes)
             done = n;
     }
 #endif
+    // Nothing can answer before these bytes have left on the line.
+    const qint64 ahead = qMax<qint64>(0, m_lineBusy.remainingTime());
+    m_lineBusy.setRemainingTime(ahead + LineTimeMs(int(bytes.size()), baudRate()), Qt::PreciseTimer);
     if (done == bytes.size())
         return true;
     const QByteArray rest = bytes.mid(done);
@@ -213,14 +217,16 @@ void SerialCommPort::holdReceive(int bytes)
     setTerminalMinimum(vmin);
     // Even below VMIN the terminal wakes a program that listens for every
     // byte it takes in (to tell it there is not enough yet). The bytes still
-    // to come cannot all be in before the line has had the time for them, so
-    // until then the port does not listen; after that, VMIN wakes it when
-    // they are. (A read takes at most 64 bytes of what is in, so part of
-    // the bytes waited for may be there already.)
+    // to come cannot all be in before the line has had the time for them,
+    // after what was last written has left, so until then the port does not
+    // listen; after that, VMIN wakes it when they are. (A read takes at most
+    // 64 bytes of what is in, so part of the bytes waited for may be there
+    // already.)
     const int toCome = m_heldFor - bytesWaiting();
     if (m_heldFor > 0 && toCome > 0) {
         listen(false);
-        m_listenAgain.start(int(LineTimeMs(toCome, baudRate())));
+        const qint64 sending = qMax<qint64>(0, m_lineBusy.remainingTime());
+        m_listenAgain.start(int(sending + LineTimeMs(toCome, baudRate())));
     } else {
         listen(true);
     }
@@ -311,6 +317,7 @@ void SerialCommPort::discardDeviceOutput()
 {
     if (m_serial)
         m_serial->clear(QSerialPort::Output);
+    m_lineBusy = QDeadlineTimer();
 }
 
 void SerialCommPort::onReadyRead()

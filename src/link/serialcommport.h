@@ -1,6 +1,7 @@
 #pragma once
 #include "link/commport.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -60,6 +61,7 @@ private:
     QSerialPort* m_serial = nullptr;
     int m_heldFor = 0; // the terminal's VMIN now
     QTimer m_listenAgain;
+    QDeadlineTimer m_lineBusy; // until what was written has left on the line
     QPointer<QSocketNotifier> m_readNotifier; // QSerialPort's, once found
 };
 
