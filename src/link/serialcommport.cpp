@@ -322,8 +322,24 @@ void SerialCommPort::discardDeviceOutput()
 
 void SerialCommPort::onReadyRead()
 {
-    if (m_serial)
-        deliver(m_serial->readAll());
+    if (!m_serial)
+        return;
+    QByteArray bytes = m_serial->readAll();
+#ifdef Q_OS_UNIX
+    // A read of a terminal takes at most 64 bytes of what is in: a long
+    // reply would come piece by piece, at as many turns of the event loop,
+    // each piece handled (and the port's hold set anew) on its own. What
+    // else is in already comes with these.
+    for (int waiting = bytesWaiting(); waiting > 0; waiting = bytesWaiting()) {
+        const qsizetype had = bytes.size();
+        bytes.resize(had + waiting);
+        const ssize_t n = ::read(int(m_serial->handle()), bytes.data() + had, size_t(waiting));
+        bytes.resize(had + qMax<qsizetype>(0, n));
+        if (n <= 0)
+            break; // (a failing line: QSerialPort finds it at its next read)
+    }
+#endif
+    deliver(bytes);
 }
 
 void SerialCommPort::onError()

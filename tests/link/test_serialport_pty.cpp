@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -106,6 +107,20 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// The tool on COM4 at 19200 baud, on a pseudo-terminal with this test at
+// its far end. started(): false when the port did not open.
+struct PtyRig {
+    ToolFixture tool{"1,1,40,1", "4,19200"};
+    PtyPeer peer;
+    [[nodiscard]] bool started()
+    {
+        if (!peer.linkAs(tool.folder(), 4))
+            return false;
+        tool.start();
+        return tool.port()->portOpen();
+    }
+};
+
 QString DeviceLabel(ToolFixture& tool)
 {
     return tool.window().findChild<QLabel*>(QStringLiteral("lblDevice"))->text();
@@ -135,6 +150,7 @@ class TestSerialPortPty : public QObject {
 private slots:
     void requestAndReplyOverTheRealPort();
     void requestLeavesAtOnceAndInOrder();
+    void bytesInAreTakenInOnePiece();
     void shortReplyIsJudgedOnWhatCame();
     void peerGoneIsAnUnpluggedAdapter();
     void labelSaysWhyTheOpenFailed_data();
@@ -143,13 +159,11 @@ private slots:
 
 void TestSerialPortPty::requestAndReplyOverTheRealPort()
 {
-    ToolFixture tool("1,1,40,1", "4,19200");
-    PtyPeer peer;
-    QVERIFY(peer.linkAs(tool.folder(), 4));
-    tool.start();
-    CommPort& port = *tool.port();
+    PtyRig rig;
+    QVERIFY(rig.started());
+    ToolFixture& tool = rig.tool;
+    PtyPeer& peer = rig.peer;
     Transaction& transaction = *tool.transaction();
-    QVERIFY(port.portOpen());
     QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
 
     QList<QByteArray> decoded;
@@ -191,12 +205,10 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
 // is written after it comes after it.
 void TestSerialPortPty::requestLeavesAtOnceAndInOrder()
 {
-    ToolFixture tool("1,1,40,1", "4,19200");
-    PtyPeer peer;
-    QVERIFY(peer.linkAs(tool.folder(), 4));
-    tool.start();
-    CommPort& port = *tool.port();
-    QVERIFY(port.portOpen());
+    PtyRig rig;
+    QVERIFY(rig.started());
+    CommPort& port = *rig.tool.port();
+    PtyPeer& peer = rig.peer;
     const QByteArray frame = ReadAddressFrame();
     QVERIFY(port.output(frame));
     QCOMPARE(peer.readAtOnce(int(frame.size())), frame);
@@ -211,17 +223,43 @@ void TestSerialPortPty::requestLeavesAtOnceAndInOrder()
     QVERIFY(peer.received == large + after);
 }
 
+// What the terminal holds comes in one piece, however many reads of the
+// terminal it takes (held for more than 64 bytes, a read takes at most 64):
+// a long reply is handled once, not a piece at each turn of the event loop.
+void TestSerialPortPty::bytesInAreTakenInOnePiece()
+{
+    PtyRig rig;
+    QVERIFY(rig.started());
+    CommPort& port = *rig.tool.port();
+    Transaction& transaction = *rig.tool.transaction();
+    transaction.resetPort();
+    QVERIFY(transaction.send(ReadAddressFrame(), 300, 300));
+    QCOMPARE(rig.peer.readAtOnce(8), ReadAddressFrame());
+    QVERIFY(rig.peer.send(QByteArray::fromHex("FA25020000")));
+    QTRY_COMPARE(transaction.receivedCount(), 5);
+    QCOMPARE(rig.peer.wakeAfter(), 255);
+    QSignalSpy pieces(&port, &CommPort::bytesBuffered);
+    QVERIFY(rig.peer.send(QByteArray(295, '\x5a')));
+    // All in the terminal, the tool's event loop standing still meanwhile.
+    QElapsedTimer waited;
+    waited.start();
+    while (port.undeliveredBytes() < 295 && waited.elapsed() < 5000)
+        QThread::msleep(2);
+    QCOMPARE(port.undeliveredBytes(), 295);
+    QTRY_COMPARE(port.undeliveredBytes(), 0);
+    QCOMPARE(pieces.count(), 1);
+}
+
 // A reply that stops short is held back by the line until its deadline, and
 // judged there on every byte that came: too short, not missing.
 void TestSerialPortPty::shortReplyIsJudgedOnWhatCame()
 {
     std::optional<LinkRecord> reply; // outlives the tool that records into it
-    ToolFixture tool("1,1,40,1", "4,19200");
-    PtyPeer peer;
-    QVERIFY(peer.linkAs(tool.folder(), 4));
-    tool.start();
+    PtyRig rig;
+    QVERIFY(rig.started());
+    ToolFixture& tool = rig.tool;
+    PtyPeer& peer = rig.peer;
     Transaction& transaction = *tool.transaction();
-    QVERIFY(tool.port()->portOpen());
     connect(&transaction, &Transaction::recorded, this, [&](const LinkRecord& r) {
         if (r.type == LinkRecord::Type::Reply)
             reply = r;
