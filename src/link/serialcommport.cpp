@@ -329,8 +329,9 @@ void SerialCommPort::onReadyRead()
     // A read of a terminal takes at most 64 bytes of what is in: a long
     // reply would come piece by piece, at as many turns of the event loop,
     // each piece handled (and the port's hold set anew) on its own. What
-    // else is in already comes with these.
-    for (int waiting = bytesWaiting(); waiting > 0; waiting = bytesWaiting()) {
+    // else is in already comes with these (up to 16 KB, far more than a
+    // reply: a line that never falls quiet still lets the event loop turn).
+    for (int reads = 0, waiting = bytesWaiting(); waiting > 0 && reads < 256; waiting = bytesWaiting(), ++reads) {
         const qsizetype had = bytes.size();
         bytes.resize(had + waiting);
         const ssize_t n = ::read(int(m_serial->handle()), bytes.data() + had, size_t(waiting));

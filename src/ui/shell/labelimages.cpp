@@ -65,14 +65,13 @@ LabelImages::Look LabelImages::lookNow() const
 }
 
 // The label as it paints itself, its background and all.
-QImage LabelImages::drawn(QImage::Format format) const
+QImage LabelImages::drawn(QImage::Format format)
 {
     QImage image(m_look.size * m_look.ratio, format);
     image.setDevicePixelRatio(m_look.ratio);
-    auto* self = const_cast<LabelImages*>(this);
-    self->m_drawing = true;
+    m_drawing = true;
     m_label->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    self->m_drawing = false;
+    m_drawing = false;
     return image;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
+#include <QBrush>
 #include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QMargins>
 #include <QObject>
-#include <QBrush>
 #include <QSize>
 
 class QLabel;
@@ -47,7 +47,7 @@ private:
 
     bool opaque() const;
     Look lookNow() const;
-    QImage drawn(QImage::Format format) const;
+    QImage drawn(QImage::Format format);
     bool paintKept();
     void keepShown();
 
