@@ -2,6 +2,7 @@
 
 #include "ui/acquisition/boximages.h"
 #include "ui/shell/panelcachestyle.h"
+#include "ui/shell/surfaceformat.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -65,15 +66,6 @@ QRect InkPixels(const QRectF& box)
 bool HasNoMarks(QChar c)
 {
     return (c.unicode() >= 0x20 && c.unicode() < 0x0300) || (c.unicode() >= 0x3000 && c.unicode() < 0xA000);
-}
-
-// The format of the image the painter paints on (the window's backing
-// store, or a grab's), or Format_Invalid for another kind of device.
-QImage::Format SurfaceFormat(const QPainter& painter)
-{
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->format()
-                                                           : QImage::Format_Invalid;
 }
 
 } // namespace

@@ -1,22 +1,12 @@
 #include "ui/shell/labelimages.h"
 
+#include "ui/shell/surfaceformat.h"
+
 #include <QEvent>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QPainter>
 
 namespace kx {
-
-namespace {
-// The format of the image the painter paints on (the window's backing
-// store), or Format_Invalid for another kind of device.
-QImage::Format SurfaceFormat(const QPainter& painter)
-{
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->format()
-                                                           : QImage::Format_Invalid;
-}
-} // namespace
 
 bool LabelImages::Look::operator==(const Look& other) const
 {
