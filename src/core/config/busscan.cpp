@@ -2,17 +2,13 @@
 
 #include "core/common/boxnumber.h"
 #include "core/protocol/linetiming.h"
+#include "core/protocol/requests.h"
 
 #include <cmath>
 
 namespace kx {
 
 namespace {
-// The designed temperature request: function code 3, start address 1.
-constexpr quint8 kProbeFunction = 3;
-constexpr quint8 kProbeChannel = 1;
-constexpr quint8 kProbeStart = 1;
-
 Result<int> ScanAddress(const QString& text, const QString& boxName)
 {
     const std::optional<double> number = BoxNumber(text);
@@ -35,11 +31,6 @@ Result<ScanRange> ParseScanRange(const QString& firstText, const QString& lastTe
     return ScanRange{*first, *last};
 }
 
-QByteArray ScanProbeFrame(quint8 address)
-{
-    return TemperatureReadFrame({address, kProbeFunction, kProbeChannel, kProbeStart, 1});
-}
-
 bool ModulePresent(const ReplyVerdict& verdict)
 {
     return verdict.status == ReplyStatus::Ok || verdict.status == ReplyStatus::Exception;
@@ -47,7 +38,8 @@ bool ModulePresent(const ReplyVerdict& verdict)
 
 quint32 ScanSilentAddressMs(int baud)
 {
-    return 2 * ReplyDeadlineMs(kScanDesignedWaitMs, kScanReplyLength, baud);
+    const Request probe = ProbeRequest(1);
+    return 2 * ReplyDeadlineMs(probe.waitMs, probe.replyLength, baud, int(probe.frame.size()));
 }
 
 qint64 ScanTimeLeftMs(int done, int left, qint64 elapsedMs, int baud)

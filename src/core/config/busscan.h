@@ -25,14 +25,11 @@ struct ScanRange {
 // operator.
 Result<ScanRange> ParseScanRange(const QString& firstText, const QString& lastText);
 
-// The probe: the temperature read of one register, sensor 1 of channel 1,
-// with the designed function code 3 and start address 1, to `address`.
-QByteArray ScanProbeFrame(quint8 address);
-constexpr int kScanReplyLength = RegisterReplyLength(1);
-// A probe waits for no designed time of its own: its deadline is the time the
-// line needs for it and its reply plus the module's answer time, so an
-// address without a module costs no more than the line rules make it.
-constexpr quint32 kScanDesignedWaitMs = 0;
+// The probe is ProbeRequest (requests.h): the temperature read of one
+// register, sensor 1 of channel 1. It waits for no designed time of its own:
+// its deadline is the time the line needs for it and its reply plus the
+// module's answer time, so an address without a module costs no more than
+// the line rules make it.
 
 // A module is at the address: its reply, or its exception reply, passed the
 // check. Garbage, a reply from another address and silence do not count.

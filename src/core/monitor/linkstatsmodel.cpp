@@ -39,6 +39,8 @@ QString LinkStatsModel::RowName(int key)
 
 void LinkStatsModel::add(const LinkRecord& record)
 {
+    if (record.type == LinkRecord::Type::Echo)
+        return; // the request's own bytes: its adapter's doing, not the line's
     if (record.type == LinkRecord::Type::Stray) {
         m_strayChanged = true;
         ++m_strayFrames;

@@ -17,8 +17,8 @@ QString HexBytes(const QByteArray& bytes);
 
 // The columns of one row: time "hh:mm:ss.zzz" (local time), direction
 // "发送" / "接收", what the frame is (a reply: what its request is; stray
-// bytes: nothing), the data in hex, the result ("" for a request,
-// "多余字节" for stray bytes), the milliseconds from request to last reply
+// bytes: nothing; an echo: its request), the data in hex, the result ("" for
+// a request, "多余字节" for stray bytes, "回显" for an echo), the milliseconds from request to last reply
 // byte ("" when there is none).
 QString RecordTime(const LinkRecord& record);
 QString RecordDirection(const LinkRecord& record);
@@ -27,8 +27,9 @@ QString RecordData(const LinkRecord& record);
 QString RecordResult(const LinkRecord& record);
 QString RecordElapsed(const LinkRecord& record);
 
-// The stray-bytes result.
+// The stray-bytes result, and an echo's.
 QString StrayResultText();
+QString EchoResultText();
 
 // One CSV field: quoted when it holds a comma, a quote or a line break.
 QString CsvField(const QString& text);

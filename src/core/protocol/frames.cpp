@@ -22,17 +22,17 @@ QByteArray TemperatureReadFrame(const TemperatureRequest& request)
 
 QByteArray SearchFrame(quint8 address, quint8 firstChannel, quint8 channelCount)
 {
-    return SixByteFrame(address, 0x06, 0x0C, firstChannel, 0x01, channelCount);
+    return SixByteFrame(address, code::kWriteRegister, code::kSearchCommand, firstChannel, 0x01, channelCount);
 }
 
 QByteArray ReadBackFrame(quint8 address, quint8 channel, quint8 count)
 {
-    return SixByteFrame(address, 0x22, 0x02, channel, 0x00, count);
+    return SixByteFrame(address, code::kSerialMemory, code::kReadStored, channel, 0x00, count);
 }
 
 QByteArray ManualReadFrame(quint8 address, quint8 channel, quint8 position)
 {
-    return SixByteFrame(address, 0x22, 0x01, channel, position, 0x04);
+    return SixByteFrame(address, code::kSerialMemory, code::kReadWiredSensor, channel, position, 0x04);
 }
 
 QByteArray WriteSerialFrame(quint8 address, quint8 channel, quint8 position,
@@ -40,8 +40,8 @@ QByteArray WriteSerialFrame(quint8 address, quint8 channel, quint8 position,
 {
     QByteArray frame(15, '\0');
     frame[0] = static_cast<char>(address);
-    frame[1] = 0x22;
-    frame[2] = 0x0C;
+    frame[1] = static_cast<char>(code::kSerialMemory);
+    frame[2] = static_cast<char>(code::kWriteStored);
     frame[3] = static_cast<char>(channel);
     frame[4] = static_cast<char>(position);
     for (int i = 0; i < 8; ++i)
@@ -52,7 +52,12 @@ QByteArray WriteSerialFrame(quint8 address, quint8 channel, quint8 position,
 
 QByteArray ReadAddressFrame()
 {
-    return SixByteFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+    return SixByteFrame(0xFA, code::kReadAddress, 0x02, 0x00, 0x00, 0x01);
+}
+
+QByteArray ProbeFrame(quint8 address)
+{
+    return TemperatureReadFrame({address, code::kReadRegisters, 1, 1, 1});
 }
 
 } // namespace kx

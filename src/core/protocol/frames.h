@@ -5,6 +5,18 @@
 // Request frames the tool sends, each complete with its CRC.
 namespace kx {
 
+// The function codes the module answers, and the commands inside them.
+namespace code {
+constexpr quint8 kReadRegisters = 0x03; // the designed function code of a temperature read
+constexpr quint8 kWriteRegister = 0x06; // the search: register 0x0C <first channel>, value 0x01 <count>
+constexpr quint8 kSearchCommand = 0x0C; // high byte of the search's register
+constexpr quint8 kSerialMemory = 0x22;  // the serial-number memory; byte 2 is the sub-function:
+constexpr quint8 kReadWiredSensor = 0x01; //  read in the one sensor wired to a channel
+constexpr quint8 kReadStored = 0x02;      //  read back the stored serial numbers
+constexpr quint8 kWriteStored = 0x0C;     //  write one serial number to a position
+constexpr quint8 kReadAddress = 0x25;   // the device address, asked through the wildcard address
+} // namespace code
+
 using SerialBytes = std::array<quint8, 8>;
 
 // The family code of the one-wire temperature sensors: the first byte of
@@ -34,6 +46,9 @@ QByteArray WriteSerialFrame(quint8 address, quint8 channel, quint8 position,
                             const SerialBytes& serial);
 // Read the device address through the wildcard address 250.
 QByteArray ReadAddressFrame();
+// The bus scan's probe: the temperature of sensor 1 of channel 1 (function
+// code 3, start address 1, one register).
+QByteArray ProbeFrame(quint8 address);
 
 // The length of each reply: address, function code, one byte the requests
 // use as they like, the data, CRC.

@@ -24,6 +24,11 @@ quint32 FrameGapMs(int baud)
     return std::max(kShortestGapMs, quint32((35 * 1000 + qint64(baud) - 1) / baud));
 }
 
+quint32 FrameSilenceMs(int baud)
+{
+    return std::max(FrameGapMs(baud), kFrameSilenceMs);
+}
+
 quint32 ReplyDeadlineMs(quint32 designedMs, int expectedReplyBytes, int baud, int requestBytes)
 {
     if (baud <= 0)

@@ -1,6 +1,7 @@
 #include "core/protocol/replycheck.h"
 
 #include "core/protocol/crc16.h"
+#include "core/protocol/requests.h"
 
 namespace kx {
 
@@ -36,7 +37,7 @@ ExpectedReply ExpectedReplyFor(RequestKind kind, const QByteArray& frame, int le
         expected.anyAddress = expected.address == kWildcardAddress;
         expected.function = ByteAt(frame, 1);
     }
-    if ((kind == RequestKind::Temperature || kind == RequestKind::Probe) && frame.size() >= 6)
+    if (TypeOf(kind).statesByteCount && frame.size() >= 6)
         expected.byteCount = (2 * ByteAt(frame, 5)) & 0xFF;
     return expected;
 }
@@ -92,6 +93,12 @@ ReplyVerdict CheckReply(const ExpectedReply& expected, const QByteArray& reply)
     return with(ReplyStatus::Ok);
 }
 
+bool IsWellFormedReply(const ExpectedReply& expected, const QByteArray& reply)
+{
+    const ReplyStatus status = CheckReply(expected, reply).status;
+    return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
+}
+
 QString ExceptionName(quint8 code)
 {
     switch (code) {
@@ -113,6 +120,9 @@ QString StatusName(const ReplyVerdict& verdict)
     case ReplyStatus::WrongFunction: return QStringLiteral("功能码不符");
     case ReplyStatus::WrongLength: return QStringLiteral("长度不符");
     case ReplyStatus::Exception: return QStringLiteral("异常应答 ") + TwoHex(verdict.exceptionCode);
+    case ReplyStatus::Echo: return QStringLiteral("回显");
+    case ReplyStatus::Early: return QStringLiteral("应答过早");
+    case ReplyStatus::Duplicate: return QStringLiteral("重复应答");
     }
     return QString();
 }
@@ -122,6 +132,10 @@ QString VerdictText(const ReplyVerdict& verdict, int elapsedMs)
     switch (verdict.status) {
     case ReplyStatus::Ok:
         return QStringLiteral("正常 %1 ms").arg(elapsedMs);
+    case ReplyStatus::Timeout:
+        if (verdict.received > 0)
+            return QStringLiteral("超时 (收到 %1/%2 字节)").arg(verdict.received).arg(verdict.expected);
+        return StatusName(verdict);
     case ReplyStatus::WrongLength:
         if (verdict.statedCount >= 0)
             return QStringLiteral("长度不符 (字节数 %1/%2)").arg(verdict.statedCount).arg(verdict.expectedCount);

@@ -2,6 +2,7 @@
 // replies count as a module, and the time it says is left.
 #include "core/common/boxnumber.h"
 #include "core/config/busscan.h"
+#include "core/protocol/requests.h"
 #include "core/config/foundmodules.h"
 #include "core/protocol/crc16.h"
 #include "core/protocol/linetiming.h"
@@ -57,12 +58,13 @@ void TestBusScan::range()
 void TestBusScan::probe()
 {
     // The designed temperature read of sensor 1 of channel 1.
-    QCOMPARE(ScanProbeFrame(9), WithCrc(Hex("09 03 01 01 00 01")));
-    QCOMPARE(kScanReplyLength, 7);
+    const Request probe = ProbeRequest(9);
+    QCOMPARE(probe.frame, WithCrc(Hex("09 03 01 01 00 01")));
+    QCOMPARE(probe.replyLength, 7);
     // Its deadline is the line's time for 8 + 7 bytes and the module's
     // answer time: at 9600 baud 16 + 100 ms; an address where nothing
     // answers costs twice that, the quiet line before the next probe.
-    QCOMPARE(ReplyDeadlineMs(kScanDesignedWaitMs, kScanReplyLength, 9600), 116u);
+    QCOMPARE(ReplyDeadlineMs(probe.waitMs, probe.replyLength, 9600), 116u);
     QCOMPARE(ScanSilentAddressMs(9600), 232u);
     // 247 silent addresses at 9600 baud take 57.3 s.
     QVERIFY(247 * ScanSilentAddressMs(9600) < 60000);
@@ -87,8 +89,7 @@ void TestBusScan::whatCountsAsAModule()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, answer);
-    const QByteArray probe = ScanProbeFrame(9);
-    const ReplyVerdict verdict = CheckReply(ExpectedReplyFor(RequestKind::Probe, probe, kScanReplyLength), reply);
+    const ReplyVerdict verdict = CheckReply(ProbeRequest(9).expected(), reply);
     QCOMPARE(ModulePresent(verdict), !answer.isEmpty());
     if (!ModulePresent(verdict))
         return;
