@@ -51,50 +51,9 @@ bool CommPort::setSettings(const QString& text)
     return true;
 }
 
-void CommPort::PortSetUp()
-{
-    setInputMode(kInputModeBinary);
-    setInputLen(0);
-    setInBufferCount(0);
-    setOutBufferCount(0);
-    setSThreshold(0);
-    setRThreshold(1);
-    setInputMode(kInputModeBinary);
-}
-
-void CommPort::OpenOnComm()
-{
-    setRThreshold(1);
-    setInputMode(kInputModeBinary);
-}
-
 QString CommPort::settings() const
 {
     return LineSettingsText(m_baud);
-}
-
-int CommPort::inBufferCount()
-{
-    if (m_open)
-        pollDevice();
-    return m_buffer.size();
-}
-
-void CommPort::setInBufferCount(int n)
-{
-    if (n != 0)
-        return;
-    if (m_open) {
-        pollDevice();
-        discardDeviceInput();
-    }
-    m_buffer.clear();
-}
-
-void CommPort::setOutBufferCount(int n)
-{
-    if (n == 0 && m_open)
-        discardDeviceOutput();
 }
 
 bool CommPort::setPortOpen(bool open)
@@ -104,7 +63,6 @@ bool CommPort::setPortOpen(bool open)
     if (!open) {
         closeDevice();
         m_open = false;
-        m_buffer.clear();
         emit openChanged(false);
         return true;
     }
@@ -130,7 +88,6 @@ bool CommPort::openOn(const QString& device)
     }
     m_open = true;
     m_device = device;
-    m_buffer.clear();
     emit openChanged(true);
     return true;
 }
@@ -145,7 +102,7 @@ QStringList CommPort::devicesFor(int count) const
 
 bool CommPort::deviceExists(const QString& device) const
 {
-    return !device.isEmpty() && (QFileInfo::exists(device) || FindSystemPort(systemPorts(), device));
+    return !device.isEmpty() && QFileInfo::exists(device);
 }
 
 std::optional<SystemPort> CommPort::describe(const QString& device) const
@@ -160,34 +117,11 @@ bool CommPort::output(const QByteArray& bytes)
     return writeDevice(bytes);
 }
 
-QByteArray CommPort::input()
-{
-    if (m_open)
-        pollDevice();
-    const int take = (m_inputLen == 0) ? m_buffer.size() : qMin(m_inputLen, int(m_buffer.size()));
-    const QByteArray bytes = m_buffer.left(take);
-    m_buffer.remove(0, take);
-    return bytes;
-}
-
-QByteArray CommPort::takeAll()
-{
-    if (m_open)
-        pollDevice();
-    return std::exchange(m_buffer, QByteArray());
-}
-
 void CommPort::deliver(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !m_open)
         return;
-    // Copied, not shared: a device's read hands over a block with room for
-    // far more than it holds, and the bytes live on in the link monitor's
-    // records for a long time.
-    m_buffer.append(bytes.constData(), bytes.size());
-    emit bytesBuffered();
-    if (m_rThreshold > 0 && m_buffer.size() >= m_rThreshold)
-        emit onComm(kComEvReceive);
+    emit bytesArrived(bytes);
 }
 
 void CommPort::lose(const QString& reason)
@@ -196,7 +130,6 @@ void CommPort::lose(const QString& reason)
         return;
     closeDevice();
     m_open = false;
-    m_buffer.clear();
     m_lastError = reason;
     emit openChanged(false);
     emit portLost(reason);

@@ -25,8 +25,11 @@ void ReconnectWatch::remember()
 
 void ReconnectWatch::start()
 {
-    if (!m_device.isEmpty())
-        m_timer.start();
+    if (m_device.isEmpty())
+        return;
+    m_stamp = m_port.deviceListStamp();
+    m_sinceListing.start();
+    m_timer.start();
 }
 
 void ReconnectWatch::stop()
@@ -34,14 +37,22 @@ void ReconnectWatch::stop()
     m_timer.stop();
 }
 
-QString ReconnectWatch::findDevice() const
+QString ReconnectWatch::findDevice()
 {
     if (m_port.deviceExists(m_device))
         return m_device;
-    if (m_serialNumber.isEmpty())
+    // The system's list is costly to read: only when its devices changed,
+    // and now and then in case a change went unseen.
+    const qint64 stamp = m_port.deviceListStamp();
+    if (stamp == m_stamp && m_sinceListing.elapsed() < kListEveryMs)
         return QString();
+    m_stamp = stamp;
+    m_sinceListing.start();
+    ++m_listings;
     for (const SystemPort& port : m_port.systemPorts()) {
-        if (port.serialNumber == m_serialNumber)
+        if (port.location == m_device || port.name == m_device)
+            return port.location;
+        if (!m_serialNumber.isEmpty() && port.serialNumber == m_serialNumber)
             return port.location;
     }
     return QString();
@@ -58,10 +69,8 @@ bool ReconnectWatch::poll()
     const QString device = findDevice();
     if (device.isEmpty())
         return false;
-    m_port.PortSetUp();
     if (!m_port.openOn(device))
         return false;
-    m_port.OpenOnComm();
     stop();
     emit reconnected();
     return true;

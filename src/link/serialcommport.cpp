@@ -1,14 +1,11 @@
 #include "link/serialcommport.h"
 
-#include "core/protocol/linetiming.h"
-
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QSocketNotifier>
 
 #include <algorithm>
 
@@ -73,9 +70,6 @@ SerialCommPort::SerialCommPort(const QString& linkFolder, QObject* parent)
     : CommPort(parent)
     , m_linkFolder(linkFolder)
 {
-    m_listenAgain.setSingleShot(true);
-    m_listenAgain.setTimerType(Qt::PreciseTimer);
-    connect(&m_listenAgain, &QTimer::timeout, this, [this] { listen(true); });
 }
 
 SerialCommPort::~SerialCommPort()
@@ -131,6 +125,20 @@ QList<SystemPort> SerialCommPort::systemPorts() const
     return ports;
 }
 
+qint64 SerialCommPort::deviceListStamp() const
+{
+    // A device node made or removed changes its folder; so does a link made
+    // or removed in the settings folder's dev/.
+    qint64 stamp = 0;
+    for (const QString& folder : {QStringLiteral("/dev"), QStringLiteral("/dev/serial/by-id"),
+                                  QDir(m_linkFolder).filePath(QStringLiteral("dev"))}) {
+        const QFileInfo info(folder);
+        if (info.exists())
+            stamp = stamp * 31 + info.lastModified().toMSecsSinceEpoch();
+    }
+    return stamp;
+}
+
 bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* failure, QString* error)
 {
     delete m_serial;
@@ -171,9 +179,6 @@ void SerialCommPort::closeDevice()
     m_serial->deleteLater();
     m_serial = nullptr;
     m_heldFor = 0;
-    m_readNotifier = nullptr;
-    m_listenAgain.stop();
-    m_lineBusy = QDeadlineTimer();
 }
 
 bool SerialCommPort::writeDevice(const QByteArray& bytes)
@@ -195,9 +200,6 @@ bool SerialCommPort::writeDevice(const QByteArray& bytes)
             done = n;
     }
 #endif
-    // Nothing can answer before these bytes have left on the line.
-    const qint64 ahead = qMax<qint64>(0, m_lineBusy.remainingTime());
-    m_lineBusy.setRemainingTime(ahead + LineTimeMs(int(bytes.size()), baudRate()), Qt::PreciseTimer);
     if (done == bytes.size())
         return true;
     const QByteArray rest = bytes.mid(done);
@@ -215,21 +217,6 @@ void SerialCommPort::holdReceive(int bytes)
     if (!m_serial || vmin == m_heldFor)
         return;
     setTerminalMinimum(vmin);
-    // Even below VMIN the terminal wakes a program that listens for every
-    // byte it takes in (to tell it there is not enough yet). The bytes still
-    // to come cannot all be in before the line has had the time for them,
-    // after what was last written has left, so until then the port does not
-    // listen; after that, VMIN wakes it when they are. (A read takes at most
-    // 64 bytes of what is in, so part of the bytes waited for may be there
-    // already.)
-    const int toCome = m_heldFor - bytesWaiting();
-    if (m_heldFor > 0 && toCome > 0) {
-        listen(false);
-        const qint64 sending = qMax<qint64>(0, m_lineBusy.remainingTime());
-        m_listenAgain.start(int(sending + LineTimeMs(toCome, baudRate())));
-    } else {
-        listen(true);
-    }
 }
 
 int SerialCommPort::undeliveredBytes() const
@@ -275,49 +262,6 @@ void SerialCommPort::setTerminalMinimum(int vmin)
 #else
     Q_UNUSED(vmin);
 #endif
-}
-
-// QSerialPort listens with a read notifier of its own (a child of the port);
-// it turns it on again itself whenever it has read. Without one (another
-// platform) the port simply always listens.
-void SerialCommPort::listen(bool on)
-{
-    if (!on && m_heldFor == 0)
-        return;
-    if (on)
-        m_listenAgain.stop();
-    if (!m_serial)
-        return;
-    // Looked for once: it lives as long as the port is open.
-    if (!m_readNotifier) {
-        for (QSocketNotifier* notifier : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-            if (notifier->type() == QSocketNotifier::Read)
-                m_readNotifier = notifier;
-        }
-    }
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(on);
-}
-
-void SerialCommPort::pollDevice()
-{
-    if (m_serial && m_serial->bytesAvailable() > 0)
-        absorb(m_serial->readAll());
-}
-
-void SerialCommPort::discardDeviceInput()
-{
-    if (!m_serial)
-        return;
-    m_serial->readAll();
-    m_serial->clear(QSerialPort::Input);
-}
-
-void SerialCommPort::discardDeviceOutput()
-{
-    if (m_serial)
-        m_serial->clear(QSerialPort::Output);
-    m_lineBusy = QDeadlineTimer();
 }
 
 void SerialCommPort::onReadyRead()

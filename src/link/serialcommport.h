@@ -1,11 +1,7 @@
 #pragma once
 #include "link/commport.h"
 
-#include <QDeadlineTimer>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <QTimer>
 
 class QSerialPort;
 
@@ -31,11 +27,10 @@ public:
     QString deviceFor(int n) const override;
     QStringList devicesFor(int count) const override;
     QList<SystemPort> systemPorts() const override;
-    // The terminal wakes the reader once this many bytes are in (VMIN; at
-    // most 255 at a time), and for as long as the line needs for them the
-    // port does not even listen. Unix only; elsewhere every arrival wakes it.
+    qint64 deviceListStamp() const override;
+    // The terminal wakes the reader only once this many bytes are in (VMIN;
+    // at most 255 at a time). Unix only; elsewhere every arrival wakes it.
     void holdReceive(int bytes) override;
-    bool receiveHeld() const override { return m_heldFor > 0; }
     // What the terminal holds and what the port has read but not delivered.
     int undeliveredBytes() const override;
 
@@ -44,9 +39,6 @@ protected:
     void closeDevice() override;
     bool writeDevice(const QByteArray& bytes) override;
     bool applyBaud(int baud) override;
-    void pollDevice() override;
-    void discardDeviceInput() override;
-    void discardDeviceOutput() override;
 
 private:
     // deviceFor() with the system's list read once for all.
@@ -54,15 +46,11 @@ private:
     void onReadyRead();
     void onError();
     void setTerminalMinimum(int vmin);
-    void listen(bool on);
     int bytesWaiting() const;
 
     QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
     int m_heldFor = 0; // the terminal's VMIN now
-    QTimer m_listenAgain;
-    QDeadlineTimer m_lineBusy; // until what was written has left on the line
-    QPointer<QSocketNotifier> m_readNotifier; // QSerialPort's, once found
 };
 
 } // namespace kx

@@ -82,7 +82,6 @@ void TestReconnectWatch::whichDeviceIsTheSame()
     }
     QCOMPARE(line.port.lastOpenedDevice, reopenedOn);
     QCOMPARE(line.port.commPort(), 4);
-    QCOMPARE(line.port.rThreshold(), 1); // the receive event armed again
 }
 
 void TestReconnectWatch::deviceBackButNotFreeIsTriedAgain()

@@ -1,18 +1,26 @@
 #pragma once
+#include "core/protocol/linetiming.h"
 #include "memorycommport.h"
 
 #include <QTimer>
 #include <functional>
 
 // A module on a memory line: every frame the tool writes is handed to
-// `answer`, which may let bytes arrive a little later, as from the line.
+// `answer`, which lets bytes arrive later, as from the line.
 class AnsweringPort : public MemoryCommPort {
 public:
     std::function<void(const QByteArray& request)> answer;
 
-    void injectLater(const QByteArray& bytes, int ms = 5)
+    // Bytes that arrive `ms` from now.
+    void injectLater(const QByteArray& bytes, int ms)
     {
-        QTimer::singleShot(ms, this, [this, bytes] { inject(bytes); });
+        QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, bytes] { inject(bytes); });
+    }
+    // A reply to the request just written, as a module sends it: once the
+    // request has had its line time, and a few milliseconds more.
+    void reply(const QByteArray& bytes, int moreMs = 3)
+    {
+        injectLater(bytes, int(kx::LineTimeMs(int(written.value(written.size() - 1).size()), baudRate())) + moreMs);
     }
 
 protected:

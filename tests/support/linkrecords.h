@@ -3,7 +3,7 @@
 
 #include <QList>
 
-// The records of one type among those a request transaction recorded.
+// The records of one type among those a link recorded.
 inline QList<kx::LinkRecord> RecordsOf(const QList<kx::LinkRecord>& records, kx::LinkRecord::Type type)
 {
     QList<kx::LinkRecord> found;

@@ -4,12 +4,13 @@
 #include "ui/serials/importcontroller.h"
 #include "ui/serials/serialfiledialog.h"
 #include "ui/shell/statusview.h"
-#include "link/eventwait.h"
+#include "link/linkmaster.h"
 #include "testfiles.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 ToolFixture::ToolFixture(const QByteArray& modSet, const QByteArray& comm)
 {
@@ -29,9 +30,6 @@ ToolFixture::~ToolFixture()
 
 kx::MainWindow& ToolFixture::start(kx::CommPort* port)
 {
-    // An earlier window of the same test program closed and ended all waits;
-    // this one starts afresh.
-    kx::EventWait::resetAbort();
     kx::MainWindow::Options options;
     options.programFolder = folder();
     options.port = port;
@@ -77,9 +75,21 @@ QPushButton* ToolFixture::button(const QString& name) const
     return found;
 }
 
-void ToolFixture::click(const QString& name)
+bool ToolFixture::click(const QString& name, int timeoutMs)
+{
+    press(name);
+    return settle(timeoutMs);
+}
+
+void ToolFixture::press(const QString& name)
 {
     button(name)->click();
+}
+
+bool ToolFixture::settle(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [this] { return m_window->link().idle() && !m_window->acquisition()->passRunning(); }, timeoutMs);
 }
 
 void ToolFixture::setText(const QString& name, const QString& text)

@@ -28,7 +28,7 @@ public:
 
     // The window's parts, for tests that look inside.
     kx::CommPort* port() const { return &m_window->port(); }
-    kx::Transaction* transaction() const { return &m_window->transaction(); }
+    kx::LinkMaster* link() const { return &m_window->link(); }
     kx::StatusView* status() const { return &m_window->status(); }
     kx::DisplayGrid* grid() const { return &m_window->grid(); }
     kx::ObservationWindow* observation() const { return &m_window->observation(); }
@@ -43,7 +43,14 @@ public:
 
     QLineEdit* box(const QString& name) const;
     QPushButton* button(const QString& name) const;
-    void click(const QString& name);
+    // Clicks the button and waits (with events) until what it started is
+    // done: the link idle, no all-channel pass and no bus scan under way
+    // (a cycle's timer may go on ticking). False when that took too long.
+    bool click(const QString& name, int timeoutMs = 20000);
+    // Clicks the button and returns at once.
+    void press(const QString& name);
+    // Waits (with events) until the link is idle and no pass runs.
+    bool settle(int timeoutMs = 20000);
     void setText(const QString& box, const QString& text);
     QString stateText() const;
     QString commandText() const;
