@@ -2,8 +2,11 @@
 #include "core/acquisition/temperaturedecode.h"
 #include "core/common/boxnumber.h"
 #include "core/protocol/frames.h"
+#include "ops/cycletimers.h"
+#include "ops/temperaturepass.h"
 #include "ui/acquisition/acquisitionpage.h"
 #include "ui/acquisition/temperaturecycles.h"
+#include "ui/shell/requestshow.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,16 +20,13 @@ namespace kx {
 struct ModuleSettings;
 class ModuleList;
 
-class CommPort;
 class Dialogs;
 class StatusView;
-class Transaction;
 struct PortFlag;
 
 // What the temperature readers use besides their page.
 struct AcquisitionLinks {
-    CommPort& port;
-    Transaction& transaction;
+    LinkMaster& link;
     StatusView& status;
     Dialogs& dialogs;
     const PortFlag& portFlag;
@@ -45,7 +45,12 @@ struct AcquisitionLinks {
 // designed; every module's replies are decoded into readings. A module that
 // has answered nothing in its pass and leaves a request without any reply
 // is passed over for the rest of the round, so it holds the others up by
-// one deadline.
+// one deadline; the groups of the module the grid shows that its round
+// does not read are blanked, never left with older values.
+//
+// Every request goes into the link's queue; the pass sends a channel's
+// request when the one before has its verdict, so a request of the
+// operator's goes out between two channels and the pass goes on after it.
 class AcquisitionController : public QObject, public TemperatureCycles {
     Q_OBJECT
 public:
@@ -56,8 +61,8 @@ public:
     void cmdOneMClick();     // start the cycle
     void cmdStopOnceClick(); // stop the cycle
     void Timer2Tick();
-    // Sends one temperature read request and waits for the verdict on its
-    // reply, which the receive handler decodes when it passes the check.
+    // Sends one temperature read request; its reply is decoded when it
+    // passes the check.
     void ReadModule(const TemperatureRequest& request);
 
     // All-channel reading (Frame18).
@@ -77,10 +82,10 @@ public:
     void stopCycles() override;
     void paintFirstGroupRed() override;
 
-    QTimer* Timer2() const { return m_timer2; }
-    QTimer* Timer7() const { return m_timer7; }
-    bool singleReadWaiting() const { return m_singleReads > 0; }
-    bool passRunning() const { return m_passes > 0; }
+    QTimer* Timer2() const { return m_cycles.Timer2(); }
+    QTimer* Timer7() const { return m_cycles.Timer7(); }
+    bool singleReadWaiting() const { return m_singleReads.outstanding() > 0; }
+    bool passRunning() const { return m_pass.running(); }
 
     // The request values as last read from the inputs; the channel also
     // counts the channels of a pass.
@@ -105,42 +110,38 @@ private:
     // The request from the inputs (txtChannel only when asked; otherwise
     // the channel of Req stays), each box made whole as `rounding` says.
     Result<TemperatureRequest> readRequest(Rounding rounding, bool withChannel) const;
-    // Starts a cycle timer with the interval of its box once the interval
-    // and the request inputs are sound; otherwise the message, and the
-    // cycle does not run.
-    void startCycle(QTimer* cycle, const QLineEdit* intervalBox, Rounding rounding, bool withChannel);
+    // The interval of a cycle's box once it and the request inputs are
+    // sound; otherwise the message (the cycle stops), and nothing.
+    std::optional<int> cycleInterval(QTimer* cycle, const QLineEdit* intervalBox, Rounding rounding,
+                                     bool withChannel);
     // A refusal while a cycle runs: the cycle stops first (the message box
     // runs the event loop, and the cycle must not tick into it), then the
     // message.
     void refuse(QTimer* cycle, const QString& message);
 
-    // How a pass of one module ended.
-    enum class PassEnd { Complete, PassedOver, Refused, Closing };
-    // How a channel's read ended.
-    enum class ChannelRead { Answered, Failed, NoReply, NotSent, Closing };
-
     // One pass over all channels, or a round of every listed module; a cycle
     // tick stops its cycle when a box refuses the pass.
     void runPass(bool cycleTick);
-    // The pass of one module: the round's module at `module`, or without one
-    // the module txtStationID names. A refusal leaves its text in `refusal`.
-    PassEnd passOfModule(std::optional<quint8> module, bool* answered, QString* refusal);
-    // One channel of the pass, of the module in Req; its reply goes into the
-    // grid when `inGrid`.
-    ChannelRead readChannel(quint8 channel, bool inGrid);
+    void channelWritten(int address, int channel, bool displayed, const LinkExchange& exchange);
+    void channelRead(int address, int channel, bool displayed, const LinkExchange& exchange);
+    void passEnded(bool complete, const QString& refusal);
     // A reply of a module the grid does not show: txtState and the readings.
-    void decodeOtherModule(const QByteArray& reply, int channel);
+    void decodeOtherModule(const QByteArray& reply, int address, int channel);
 
-    void decodeSingleReply(const QByteArray& reply);
+    void decodeSingleReply(const QByteArray& reply, quint8 address);
+    // DoData for the module at `address`.
+    void decodeInto(const QByteArray& reply, int address, int Sno, int MaxLength);
     // Blanks a group for a read and says so.
     void blank(int group);
 
     AcquisitionLinks m_links;
     AcquisitionUi m_ui;
-    QTimer* m_timer2;
-    QTimer* m_timer7;
-    int m_singleReads = 0; // single-channel reads waiting for their reply
-    int m_passes = 0;      // passes under way
+    CycleTimers m_cycles;
+    OperatorRequests m_singleReads; // single-channel reads
+    TemperaturePass m_pass;
+    RequestShow m_passShow;
+    bool m_inRound = false;  // the pass under way is a round of listed modules
+    bool m_passTick = false; // the pass under way is a tick of the cycle
     bool m_allModules = false;
 };
 

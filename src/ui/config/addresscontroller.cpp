@@ -3,7 +3,6 @@
 #include "core/common/boxnames.h"
 #include "core/config/addressreply.h"
 #include "core/protocol/frames.h"
-#include "link/transaction.h"
 #include "ui/shell/requestpreamble.h"
 
 #include <QLineEdit>
@@ -11,25 +10,24 @@
 
 namespace kx {
 
-AddressController::AddressController(RequestPreamble& preamble, Transaction& transaction, const AddressUi& ui,
-                                     const AddressTargets& targets, QObject* parent)
+AddressController::AddressController(RequestPreamble& preamble, LinkMaster& link, LinkView& status,
+                                     const AddressUi& ui, const AddressTargets& targets, QObject* parent)
     : QObject(parent)
     , m_preamble(preamble)
-    , m_transaction(transaction)
+    , m_requests(link, status)
     , m_ui(ui)
     , m_targets(targets)
 {
     connect(m_ui.cmdReadAdd, &QPushButton::clicked, this, &AddressController::ReadAddress);
-    m_transaction.setDecoder(PendingAddress, [this](const QByteArray& reply) { return decodeAddress(reply); });
 }
 
 void AddressController::ReadAddress()
 {
     // The guard is the manual read-in's channel box, although the request
     // names no channel.
-    if (!m_preamble.begin(PendingAddress, {m_targets.txtObjChnid, box::Channel()}))
+    if (!m_preamble.begin({m_targets.txtObjChnid, box::Channel()}))
         return;
-    m_transaction.send(ReadAddressFrame(), kAddressReplyLength, kAddressThreshold);
+    m_requests.send(AddressReadRequest(), [this](const QByteArray& reply) { return decodeAddress(reply); });
 }
 
 bool AddressController::decodeAddress(const QByteArray& reply)

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/config/addressframe.h"
+#include "ui/shell/requestshow.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,7 +10,6 @@ class QLineEdit;
 namespace kx {
 
 class RequestPreamble;
-class Transaction;
 
 // The boxes the device-address read fills besides txtCurrentAdd.
 struct AddressTargets {
@@ -23,7 +23,7 @@ struct AddressTargets {
 class AddressController : public QObject {
     Q_OBJECT
 public:
-    AddressController(RequestPreamble& preamble, Transaction& transaction, const AddressUi& ui,
+    AddressController(RequestPreamble& preamble, LinkMaster& link, LinkView& status, const AddressUi& ui,
                       const AddressTargets& targets, QObject* parent = nullptr);
 
     // Click of cmdReadAdd: the read-address request through the wildcard address.
@@ -33,7 +33,7 @@ private:
     bool decodeAddress(const QByteArray& reply);
 
     RequestPreamble& m_preamble;
-    Transaction& m_transaction;
+    OperatorRequests m_requests;
     AddressUi m_ui;
     AddressTargets m_targets;
 };

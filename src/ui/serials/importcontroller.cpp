@@ -5,9 +5,8 @@
 #include "core/protocol/frames.h"
 #include "core/serials/observationtext.h"
 #include "core/serials/serialwrite.h"
-#include "link/commport.h"
 #include "core/settings/settingsfile.h"
-#include "link/transaction.h"
+#include "core/protocol/crc16.h"
 #include "ui/acquisition/temperaturecycles.h"
 #include "ui/serials/serialfiledialog.h"
 #include "ui/shell/controls.h"
@@ -42,16 +41,27 @@ ImportController::ImportController(const ImportLinks& links, const SerialsUi& ui
     : QObject(parent)
     , m_links(links)
     , m_ui(ui)
-    , m_timer5(MakeTimer(this, QStringLiteral("Timer5")))
+    , m_writes(links.link, links.status)
+    , m_auto(links.link)
+    , m_autoShow(links.status)
 {
     connect(m_ui.cmdOpenFile, &QPushButton::clicked, this, &ImportController::OpenFile);
     connect(m_ui.cmdFirst, &QPushButton::clicked, this, &ImportController::WriteFirst);
     connect(m_ui.cmdWriteNext, &QPushButton::clicked, this, &ImportController::WriteNext);
     connect(m_ui.cmdWriteAllSn, &QPushButton::clicked, this, &ImportController::WriteAllSn);
     connect(m_ui.cmdStopWrite, &QPushButton::clicked, this, &ImportController::StopWrite);
-    connect(m_timer5, &QTimer::timeout, this, &ImportController::Timer5Tick);
-    m_links.transaction.setDecoder(PendingWriteSerial,
-                                   [this](const QByteArray& reply) { return decodeWrite(reply); });
+    OperationLink& autoWrites = m_auto.writes();
+    connect(&autoWrites, &OperationLink::written, this,
+            [this](const LinkExchange& exchange) { m_autoShow.written(exchange, Light::Green); });
+    connect(&autoWrites, &OperationLink::finished, this, [this](const LinkExchange& exchange) {
+        m_autoShow.done(exchange, [this](const QByteArray& reply) { return decodeWrite(reply); });
+    });
+    connect(&m_auto, &AutoImport::positionChanged, m_ui.txtObjSensorid, &QLineEdit::setText);
+    connect(&m_auto, &AutoImport::ended, this, &ImportController::endAutoImport);
+    connect(&m_auto, &AutoImport::refused, this, [this](const Request& request) {
+        m_links.status.setCommandText(RequestLine(request.frame));
+        m_links.status.showLight(Light::Red);
+    });
 }
 
 void ImportController::OpenFile()
@@ -80,7 +90,7 @@ void ImportController::OpenFile()
         m_links.dialogs.tell(imported.refusal());
 }
 
-Status ImportController::WriteSensorID()
+Result<Request> ImportController::writeRequest()
 {
     WriteBoxes boxes;
     boxes.address = m_ui.txtInputAddid->text();
@@ -93,24 +103,37 @@ Status ImportController::WriteSensorID()
         return Refuse(frame.refusal());
 
     m_links.status.setStateText(QString());
-    m_links.port.PortSetUp();
     m_links.status.setCommandText(QString());
     m_links.status.showLight(Light::Yellow);
-    m_links.transaction.PendingRequest = PendingWriteSerial;
-    m_links.port.setInputMode(CommPort::kInputModeBinary);
-    m_links.transaction.RequestHexText.clear();
-    m_links.transaction.send(*frame, kWriteReplyLength, kWriteThreshold);
+    return MakeRequest(RequestKind::WriteSerial, *frame);
+}
+
+Status ImportController::WriteSensorID()
+{
+    const Result<Request> request = writeRequest();
+    if (!request)
+        return Refuse(request.refusal());
+    m_writes.send(*request, [this](const QByteArray& reply) { return decodeWrite(reply); });
     return {};
 }
 
-Status ImportController::writeEntry(int k)
+Result<Request> ImportController::entryRequest(int k)
 {
     const Result<std::array<QString, 8>> groups = CheckWindowGroups(m_list, k);
     if (!groups)
         return Refuse(groups.refusal());
     for (size_t i = 0; i < groups->size(); ++i)
         m_ui.txtSenseSn[i]->setText((*groups)[i]);
-    return WriteSensorID();
+    return writeRequest();
+}
+
+Status ImportController::writeEntry(int k)
+{
+    const Result<Request> request = entryRequest(k);
+    if (!request)
+        return Refuse(request.refusal());
+    m_writes.send(*request, [this](const QByteArray& reply) { return decodeWrite(reply); });
+    return {};
 }
 
 void ImportController::WriteFirst()
@@ -163,7 +186,9 @@ void ImportController::WriteAllSn()
         stopAutoImport();
         return m_links.dialogs.tell(interval.refusal());
     }
-    SetTimerInterval(m_timer5, *interval);
+    m_auto.start(
+        *interval, m_links.module.SensorsPerChannel, m_list.ImportedCount,
+        [this] { return m_ui.txtObjSensorid->text(); }, [this](int entry) { return entryRequest(entry); });
 }
 
 void ImportController::StopWrite()
@@ -171,36 +196,13 @@ void ImportController::StopWrite()
     stopAutoImport();
 }
 
-void ImportController::Timer5Tick()
-{
-    // The write of an earlier tick still waits for a quiet line.
-    if (m_links.transaction.transmitting())
-        return;
-    const AutoStep step = StepAutoImport(m_ui.txtObjSensorid->text(), m_links.module.SensorsPerChannel,
-                                         m_list.ImportedCount);
-    if (step.positionText != m_ui.txtObjSensorid->text())
-        m_ui.txtObjSensorid->setText(step.positionText);
-    switch (step.action) {
-    case AutoStep::Action::End:
-        return endAutoImport();
-    case AutoStep::Action::Silent:
-        return;
-    case AutoStep::Action::Write:
-        break;
-    }
-    // A fault in preparing the entry ends the import like the end of the list.
-    if (!writeEntry(step.entry))
-        endAutoImport();
-}
-
 void ImportController::stopAutoImport()
 {
-    SetTimerInterval(m_timer5, 0);
+    m_auto.stop();
 }
 
 void ImportController::endAutoImport()
 {
-    stopAutoImport();
     m_links.dialogs.message(EndMessage(), AppTitle(), Dialogs::Buttons::OkCancel);
 }
 

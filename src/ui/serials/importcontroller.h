@@ -1,7 +1,9 @@
 #pragma once
 #include "core/common/result.h"
 #include "core/serials/importlisting.h"
+#include "ops/autoimport.h"
 #include "ui/serials/serialspage.h"
+#include "ui/shell/requestshow.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,19 +15,15 @@ namespace kx {
 
 struct ModuleSettings;
 
-class CommPort;
 class Dialogs;
-class LinkView;
 class ObservationText;
 class SerialFileDialog;
 class TemperatureCycles;
-class Transaction;
 
 // What the import and the writes use besides their page.
 struct ImportLinks {
     TemperatureCycles& cycles;
-    Transaction& transaction;
-    CommPort& port;
+    LinkMaster& link;
     LinkView& status;
     ObservationText& window;
     Dialogs& dialogs;
@@ -41,7 +39,7 @@ public:
     ImportController(const ImportLinks& links, const SerialsUi& ui, QObject* parent = nullptr);
 
     const ImportedList& imported() const { return m_list; }
-    QTimer* Timer5() const { return m_timer5; }
+    QTimer* Timer5() const { return m_auto.Timer5(); }
 
     // Click handlers.
     void OpenFile();     // cmdOpenFile "从文件导入"
@@ -49,15 +47,21 @@ public:
     void WriteNext();    // cmdWriteNext "下一个"
     void WriteAllSn();   // cmdWriteAllSn "自动导入"
     void StopWrite();    // cmdStopWrite "停止导入"
-    void Timer5Tick();   // one step of the automatic import
+    void Timer5Tick() { m_auto.tick(); } // one step of the automatic import
 
     // Sends the write request built from the boxes of the import frame.
     // A box that holds no byte refuses the write before anything is touched.
     Status WriteSensorID();
+    // Requests of the operator's writes waiting or on the line.
+    bool writing() const { return m_writes.outstanding() > 0 || m_auto.writes().busy(); }
 
 private:
-    // Fills the check window from entry k and writes it to the position in
-    // the position box.
+    // The write request from the boxes of the import frame; the status
+    // frame cleared for it.
+    Result<Request> writeRequest();
+    // Fills the check window from entry k and makes its write to the
+    // position in the position box.
+    Result<Request> entryRequest(int k);
     Status writeEntry(int k);
     // Stops the automatic import; no tick comes while a message is open.
     void stopAutoImport();
@@ -67,7 +71,9 @@ private:
     ImportLinks m_links;
     SerialsUi m_ui;
     ImportedList m_list;
-    QTimer* m_timer5;
+    OperatorRequests m_writes; // "第一个", "下一个"
+    AutoImport m_auto;         // Timer5
+    RequestShow m_autoShow;
 };
 
 } // namespace kx

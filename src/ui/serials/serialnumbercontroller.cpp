@@ -7,7 +7,6 @@
 #include "core/serials/observationtext.h"
 #include "core/serials/serialfilewriter.h"
 #include "core/settings/settingsfile.h"
-#include "link/transaction.h"
 #include "ui/acquisition/temperaturecycles.h"
 #include "ui/serials/serialfiledialog.h"
 #include "ui/shell/dialogs.h"
@@ -25,24 +24,19 @@ SerialNumberController::SerialNumberController(const SerialNumberLinks& links, c
                                                QObject* parent)
     : QObject(parent)
     , m_links(links)
+    , m_requests(links.link, links.status)
     , m_ui(ui)
 {
     connect(m_ui.cmdAutoSearch, &QPushButton::clicked, this, &SerialNumberController::autoSearch);
     connect(m_ui.cmdReadSensorID, &QPushButton::clicked, this, &SerialNumberController::readSerials);
     connect(m_ui.cmdSaveSn, &QPushButton::clicked, this, &SerialNumberController::saveSerials);
     connect(m_ui.cmdAutoInput, &QPushButton::clicked, this, &SerialNumberController::manualReadIn);
-
-    Transaction& transaction = m_links.transaction;
-    transaction.setDecoder(PendingSearch, [this](const QByteArray& reply) { return decodeSearch(reply); });
-    transaction.setDecoder(PendingReadBack, [this](const QByteArray& reply) { return decodeReadBack(reply); });
-    transaction.setDecoder(PendingManualRead,
-                           [this](const QByteArray& reply) { return decodeManualRead(reply); });
 }
 
 void SerialNumberController::autoSearch()
 {
     m_links.window.setGutterVisible(false);
-    if (!m_links.preamble.begin(PendingSearch, {m_ui.txtSearchChannel, box::Channel()}))
+    if (!m_links.preamble.begin({m_ui.txtSearchChannel, box::Channel()}))
         return;
     // The search rounds its boxes to the nearest whole number.
     const auto bytes = m_links.preamble.requestBytes({NamedBox{m_ui.txtSearchAdd, box::Address()},
@@ -52,14 +46,12 @@ void SerialNumberController::autoSearch()
     if (!bytes)
         return;
     const auto [address, first, count] = *bytes;
-    m_searchFirstChannel = first;
-    const int replyLength = SearchReplyLength(count);
-    m_links.transaction.send(SearchFrame(address, first, count), replyLength, replyLength);
+    m_requests.send(SearchRequest(address, first, count),
+                    [this, first = first](const QByteArray& reply) { return decodeSearch(reply, first); });
 }
 
 void SerialNumberController::readSerials()
 {
-    m_links.transaction.PendingRequest = PendingReadBack;
     m_links.cycles.stopCycles();
     m_links.window.setGutterVisible(true);
     ReadSensorID();
@@ -67,9 +59,7 @@ void SerialNumberController::readSerials()
 
 void SerialNumberController::ReadSensorID()
 {
-    Transaction& transaction = m_links.transaction;
     m_links.status.setStateText(QString());
-    transaction.RequestHexText.clear();
     const auto bytes = m_links.preamble.requestBytes({NamedBox{m_ui.txtSta, box::Address()},
                                                       NamedBox{m_ui.txtChnId, box::Channel()},
                                                       NamedBox{m_ui.TXTsensorID, box::ReadCount()}},
@@ -77,11 +67,10 @@ void SerialNumberController::ReadSensorID()
     if (!bytes)
         return;
     const auto [address, channel, count] = *bytes;
-    m_readBack = {address, channel};
-    transaction.resetPort();
-    const int replyLength = ReadBackReplyLength(count);
-    transaction.send(ReadBackFrame(address, channel, count), replyLength, replyLength,
-                     Transaction::InputLenRule::ReplyLength);
+    m_requests.send(ReadBackRequest(address, channel, count),
+                    [this, address = address, channel = channel](const QByteArray& reply) {
+                        return decodeReadBack(reply, address, channel);
+                    });
 }
 
 void SerialNumberController::saveSerials()
@@ -112,7 +101,7 @@ void SerialNumberController::saveSerials()
 void SerialNumberController::manualReadIn()
 {
     m_links.window.setGutterVisible(false);
-    if (!m_links.preamble.begin(PendingManualRead, {m_ui.txtObjChnid, box::Channel()}))
+    if (!m_links.preamble.begin({m_ui.txtObjChnid, box::Channel()}))
         return;
     const auto bytes = m_links.preamble.requestBytes({NamedBox{m_ui.txtObjStationID, box::Address()},
                                                       NamedBox{m_ui.txtObjChnid, box::Channel()},
@@ -121,9 +110,9 @@ void SerialNumberController::manualReadIn()
     if (!bytes)
         return;
     const auto [address, channel, position] = *bytes;
-    m_manualRead = ManualReadRequest{address, channel, position};
-    m_links.transaction.send(ManualReadFrame(address, channel, position), kManualReadReplyLength,
-                             kManualReadReplyLength);
+    const ManualReadRequest asked{address, channel, position};
+    m_requests.send(ReadInRequest(address, channel, position),
+                    [this, asked](const QByteArray& reply) { return decodeManualRead(reply, asked); });
 
     // The next sensor goes to the next position, whether or not this request
     // went out; the number is taken as written, not cut.
@@ -131,28 +120,28 @@ void SerialNumberController::manualReadIn()
     m_ui.txtSensorReadID->setText(NextReadPosition(written, m_links.module.SensorsPerChannel));
 }
 
-bool SerialNumberController::decodeSearch(const QByteArray& reply)
+bool SerialNumberController::decodeSearch(const QByteArray& reply, int firstChannel)
 {
     WriteSearchListing(m_links.window,
                        SearchBoxes{m_ui.txtSearchAdd->text(), m_ui.txtSearchChannel->text(),
                                    m_ui.txtSearchNum->text()},
-                       m_searchFirstChannel, reply);
+                       firstChannel, reply);
     return true;
 }
 
-bool SerialNumberController::decodeReadBack(const QByteArray& reply)
+bool SerialNumberController::decodeReadBack(const QByteArray& reply, int address, int channel)
 {
     QStringList listed;
     const bool whole = WriteReadBackListing(
         m_links.window, ReadBackBoxes{m_ui.txtSta->text(), m_ui.txtChnId->text(), m_ui.TXTsensorID->text()}, reply,
         m_readBackSerials, &listed);
-    emit serialsReadBack(m_readBack.address, m_readBack.channel, listed);
+    emit serialsReadBack(address, channel, listed);
     return whole;
 }
 
-bool SerialNumberController::decodeManualRead(const QByteArray& reply)
+bool SerialNumberController::decodeManualRead(const QByteArray& reply, const ManualReadRequest& asked)
 {
-    WriteManualReadListing(m_links.window, m_manualRead, reply);
+    WriteManualReadListing(m_links.window, asked, reply);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/serials/serialnumberlistings.h"
 #include "ui/serials/serialspage.h"
+#include "ui/shell/requestshow.h"
 
 #include <QObject>
 
@@ -8,18 +9,16 @@ namespace kx {
 
 struct ModuleSettings;
 
-class LinkView;
 class ObservationText;
 class RequestPreamble;
 class SerialFileDialog;
 class TemperatureCycles;
-class Transaction;
 
 // What the search, read-back, save and manual read-in use besides their page.
 struct SerialNumberLinks {
     RequestPreamble& preamble;
     TemperatureCycles& cycles;
-    Transaction& transaction;
+    LinkMaster& link;
     LinkView& status;
     ObservationText& window;
     SerialFileDialog& fileDialog;
@@ -32,9 +31,10 @@ class SerialNumberController : public QObject {
 public:
     SerialNumberController(const SerialNumberLinks& links, const SerialsUi& ui, QObject* parent = nullptr);
 
-    // Builds and sends the read-back request from the boxes of Frame13; the
-    // caller has set PendingRequest to 3.
+    // Builds and sends the read-back request from the boxes of Frame13.
     void ReadSensorID();
+    // Requests of this page's waiting or on the line.
+    int outstanding() const { return m_requests.outstanding(); }
 
     // The serial numbers of the last read-backs, entry k for position k + 1.
     const ReadBackTable& ReadBackSerials() const { return m_readBackSerials; }
@@ -50,19 +50,14 @@ private:
     void saveSerials();    // cmdSaveSn
     void manualReadIn();   // cmdAutoInput
 
-    bool decodeSearch(const QByteArray& reply);
-    bool decodeReadBack(const QByteArray& reply);
-    bool decodeManualRead(const QByteArray& reply);
+    bool decodeSearch(const QByteArray& reply, int firstChannel);
+    bool decodeReadBack(const QByteArray& reply, int address, int channel);
+    bool decodeManualRead(const QByteArray& reply, const ManualReadRequest& asked);
 
     SerialNumberLinks m_links;
+    OperatorRequests m_requests;
     SerialsUi m_ui;
     ReadBackTable m_readBackSerials;
-    int m_searchFirstChannel = 0;   // the first channel the last search asked for
-    ManualReadRequest m_manualRead; // what the last manual read-in asked for
-    struct {
-        int address = 0;
-        int channel = 0;
-    } m_readBack; // what the last read-back asked for
 };
 
 } // namespace kx

@@ -3,7 +3,7 @@
 #include "core/common/atomicfile.h"
 #include "core/settings/modulelist.h"
 #include "link/commport.h"
-#include "link/transaction.h"
+#include "ui/shell/statusview.h"
 #include "ui/acquisition/temperaturecycles.h"
 #include "ui/shell/controls.h"
 #include "ui/shell/dialogs.h"
@@ -35,7 +35,7 @@ QLineEdit* AddressBox(QWidget* parent, const QString& name, int address)
 BusScanWindow::BusScanWindow(const BusScanLinks& links, QWidget* owner)
     : QWidget(owner, Qt::Window)
     , m_links(links)
-    , m_scanner(links.transaction)
+    , m_scanner(links.link)
 {
     setObjectName(QStringLiteral("frmBusScan"));
     setWindowTitle(QStringLiteral("扫描总线"));
@@ -44,14 +44,17 @@ BusScanWindow::BusScanWindow(const BusScanLinks& links, QWidget* owner)
     connect(m_start, &QPushButton::clicked, this, &BusScanWindow::startScan);
     connect(m_stop, &QPushButton::clicked, this, &BusScanWindow::stopScan);
     connect(m_use, &QPushButton::clicked, this, &BusScanWindow::useModules);
-    connect(&m_scanner, &BusScanner::probing, this, [this](int address, int done, qint64 leftMs) {
-        m_address = address;
+    connect(&m_scanner, &BusScan::probing, this, [this](int address, int done, qint64 leftMs) {
         m_progress->setValue(m_progress->minimum() + done);
         m_progress->setFormat(ScanProgressText(address, leftMs));
     });
-    connect(&m_scanner, &BusScanner::found, this, [this](const FoundModule& module) {
+    connect(&m_scanner, &BusScan::found, this, [this](const FoundModule& module) {
         m_found.add(module);
         m_table->scrollToBottom();
+    });
+    connect(&m_scanner, &BusScan::finished, this, [this](BusScan::End end, int lastAddress) {
+        showScanning(false);
+        showEnd(end, lastAddress);
     });
     showScanning(false);
 }
@@ -119,7 +122,7 @@ void BusScanWindow::startScan()
     const Result<ScanRange> range = ParseScanRange(m_first->text(), m_last->text());
     if (!range)
         return m_links.dialogs.tell(range.refusal());
-    if (!m_links.transaction.port().portOpen())
+    if (!m_links.link.port().portOpen())
         return m_links.dialogs.tell(QStringLiteral("串口未打开，无法扫描总线。请先在“仪器设置”页打开串口。"));
     // The scan has the line to itself: no cycle sends between its probes.
     m_links.cycles.stopCycles();
@@ -127,27 +130,30 @@ void BusScanWindow::startScan()
     m_progress->setRange(0, range->count());
     m_progress->setValue(0);
     showScanning(true);
-    const BusScanner::End end = m_scanner.run(*range);
-    showScanning(false);
-    showEnd(end, m_address);
+    m_links.status.showResultLine(QStringLiteral("正在扫描总线…"), false);
+    m_scanner.start(*range);
 }
 
-void BusScanWindow::showEnd(BusScanner::End end, int lastAddress)
+void BusScanWindow::showEnd(BusScan::End end, int lastAddress)
 {
     const int found = m_found.rowCount();
     switch (end) {
-    case BusScanner::End::Done:
+    case BusScan::End::Done:
         m_progress->setValue(m_progress->maximum());
         m_progress->setFormat(QStringLiteral("扫描完成，找到 %1 个模块").arg(found));
+        // The status frame tells the scan's outcome, not its last empty probe.
+        m_links.status.showResultLine(QStringLiteral("扫描结束：发现 %1 个模块").arg(found), false);
         break;
-    case BusScanner::End::Stopped:
+    case BusScan::End::Stopped:
         m_progress->setFormat(QStringLiteral("扫描已在地址 %1 停止，找到 %2 个模块").arg(lastAddress).arg(found));
+        m_links.status.showResultLine(QStringLiteral("扫描已停止：发现 %1 个模块").arg(found), false);
         break;
-    case BusScanner::End::PortClosed:
+    case BusScan::End::PortClosed:
         m_progress->setFormat(QStringLiteral("串口已关闭，扫描在地址 %1 中止").arg(lastAddress));
+        m_links.status.showResultLine(QStringLiteral("扫描中止：串口已关闭"), true);
         m_links.dialogs.tell(QStringLiteral("串口已关闭，扫描在地址 %1 中止。").arg(lastAddress));
         break;
-    case BusScanner::End::Closing:
+    case BusScan::End::Closing:
         break;
     }
 }

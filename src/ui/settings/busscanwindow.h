@@ -1,6 +1,6 @@
 #pragma once
 #include "core/config/foundmodules.h"
-#include "link/busscanner.h"
+#include "ops/busscan.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,12 +14,13 @@ namespace kx {
 
 class Dialogs;
 class ModuleList;
+class StatusView;
 class TemperatureCycles;
-class Transaction;
 
 // What the bus scan uses of the window.
 struct BusScanLinks {
-    Transaction& transaction;
+    LinkMaster& link;
+    StatusView& status;        // the scan's outcome goes into its result line
     TemperatureCycles& cycles; // stopped before a scan
     Dialogs& dialogs;
     ModuleList& modules;    // the modules in use, replaced by "使用这些模块"
@@ -42,7 +43,7 @@ public:
     void open();
 
     // cmdScanStart: checks the range, stops the temperature cycles and
-    // scans; returns when the scan has ended.
+    // starts the scan.
     void startScan();
     // cmdScanStop.
     void stopScan();
@@ -59,10 +60,10 @@ protected:
 private:
     void buildControls();
     void showScanning(bool scanning);
-    void showEnd(BusScanner::End end, int lastAddress);
+    void showEnd(BusScan::End end, int lastAddress);
 
     BusScanLinks m_links;
-    BusScanner m_scanner;
+    BusScan m_scanner;
     FoundModulesModel m_found;
     QLineEdit* m_first = nullptr;
     QLineEdit* m_last = nullptr;
@@ -71,7 +72,6 @@ private:
     QPushButton* m_use = nullptr;
     QProgressBar* m_progress = nullptr;
     QTableView* m_table = nullptr;
-    int m_address = 0; // the address being tried
 };
 
 } // namespace kx

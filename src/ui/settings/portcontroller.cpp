@@ -1,9 +1,9 @@
+#include "ui/shell/statusview.h"
 #include "ui/settings/portcontroller.h"
 
 #include "core/common/atomicfile.h"
 #include "core/protocol/linetiming.h"
 #include "core/settings/settingsfile.h"
-#include "link/transaction.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/listcombo.h"
 #include "ui/shell/portflag.h"
@@ -85,7 +85,6 @@ void PortController::StartUp()
 {
     CommPort& port = m_links.port;
     port.setCommPort(m_links.comm.PortNumber);
-    port.PortSetUp();
     port.setSettings(LineSettingsText(m_links.comm.BaudRate));
 
     for (int row = 0; row < m_ui.Combo2->count(); ++row) {
@@ -146,7 +145,6 @@ bool PortController::openPort()
 void PortController::openSelected()
 {
     openPort();
-    m_links.port.OpenOnComm();
     m_links.flag.PortOpenFlag = true;
     updateDeviceLabel();
 }
@@ -155,7 +153,6 @@ void PortController::OpenClicked()
 {
     const int row = m_ui.Combo1->selectedRow();
     selectPort(row, true);
-    m_links.port.PortSetUp();
     if (row < 0 || !openPort()) {
         m_links.flag.PortOpenFlag = false;
         updateDeviceLabel();

@@ -3,9 +3,8 @@
 #include "core/monitor/linkmonitor.h"
 #include "core/settings/modulelist.h"
 #include "core/settings/settingsfile.h"
-#include "link/eventwait.h"
 #include "link/serialcommport.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/acquisition/displaygrid.h"
 #include "ui/config/addresscontroller.h"
@@ -67,7 +66,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent)
 MainWindow::~MainWindow()
 {
     // The monitor's window goes before the monitor its tables show, the
-    // scan's before the transaction it sends through.
+    // scan's before the link it sends through.
     delete m_monitorWindow;
     delete m_busScanWindow;
 }
@@ -93,10 +92,10 @@ void MainWindow::buildPages()
 
 void MainWindow::createControllers()
 {
-    m_transaction = std::make_unique<Transaction>(*m_port, *m_status);
+    m_link = std::make_unique<LinkMaster>(*m_port);
     // The link monitor records from start-up, whether its window is open or not.
     m_linkMonitor = std::make_unique<LinkMonitor>();
-    connect(m_transaction.get(), &Transaction::recorded, m_linkMonitor.get(), &LinkMonitor::record);
+    connect(m_link.get(), &LinkMaster::recorded, m_linkMonitor.get(), &LinkMonitor::record);
     m_monitorWindow = new MonitorWindow(*m_linkMonitor, *m_dialogs, m_settingsFolder, this);
     connect(m_status->cmdMonitor(), &QPushButton::clicked, m_monitorWindow, &MonitorWindow::open);
     m_observation = std::make_unique<ObservationWindow>(m_serialsUi.txtSn, m_serialsUi.txtShowID,
@@ -104,25 +103,25 @@ void MainWindow::createControllers()
     m_fileDialog = std::make_unique<SerialFileDialog>(*m_dialogs, m_settingsFolder);
     m_moduleList = std::make_unique<ModuleList>();
     m_acquisition = std::make_unique<AcquisitionController>(
-        AcquisitionLinks{*m_port, *m_transaction, *m_status, *m_dialogs, m_portFlag, m_module, *m_moduleList},
+        AcquisitionLinks{*m_link, *m_status, *m_dialogs, m_portFlag, m_module, *m_moduleList},
         m_acquisitionUi);
-    m_preamble = std::make_unique<RequestPreamble>(*m_acquisition, *m_transaction, *m_status, *m_dialogs);
+    m_preamble = std::make_unique<RequestPreamble>(*m_acquisition, *m_status, *m_dialogs);
     m_portController = std::make_unique<PortController>(
         PortLinks{*m_port, *m_dialogs, *m_status, m_comm, m_portFlag, m_settingsFolder}, m_settingsUi);
     ObservationText& window = m_observation->text();
     m_serialNumbers = std::make_unique<SerialNumberController>(
-        SerialNumberLinks{*m_preamble, *m_acquisition, *m_transaction, *m_status, window, *m_fileDialog, m_module},
+        SerialNumberLinks{*m_preamble, *m_acquisition, *m_link, *m_status, window, *m_fileDialog, m_module},
         m_serialsUi);
     m_import = std::make_unique<ImportController>(
-        ImportLinks{*m_acquisition, *m_transaction, *m_port, *m_status, window, *m_dialogs, *m_fileDialog, m_module},
+        ImportLinks{*m_acquisition, *m_link, *m_status, window, *m_dialogs, *m_fileDialog, m_module},
         m_serialsUi);
     m_address = std::make_unique<AddressController>(
-        *m_preamble, *m_transaction, m_addressUi,
+        *m_preamble, *m_link, *m_status, m_addressUi,
         AddressTargets{m_acquisitionUi.txtStationID, m_serialsUi.txtObjStationID, m_serialsUi.txtSta,
                        m_serialsUi.txtObjChnid});
     m_moduleSettings = std::make_unique<ModuleSettingsController>(*m_dialogs, m_settingsFolder, m_settingsUi);
     m_busScanWindow = new BusScanWindow(
-        BusScanLinks{*m_transaction, *m_acquisition, *m_dialogs, *m_moduleList, m_settingsFolder,
+        BusScanLinks{*m_link, *m_status, *m_acquisition, *m_dialogs, *m_moduleList, m_settingsFolder,
                      m_settingsUi.txtModuleNum},
         this);
     connect(m_settingsUi.cmdScanBus, &QPushButton::clicked, m_busScanWindow, &BusScanWindow::open);
@@ -180,11 +179,11 @@ void MainWindow::showStartValues()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Nothing is saved on the way out. Timers stop and any wait under way
-    // ends, so a read or pass in progress unwinds and the program ends cleanly.
+    // Nothing is saved on the way out. Timers stop and every request still
+    // waiting or on the line ends, so the program ends cleanly.
     m_acquisition->stopCycles();
     m_import->StopWrite();
-    EventWait::abortAll();
+    m_link->cancelAll();
     event->accept();
 }
 

@@ -30,7 +30,7 @@ class SerialFileDialog;
 class SerialNumberController;
 class StatusView;
 class TabControl;
-class Transaction;
+class LinkMaster;
 
 // frmMain: the one window. It owns all state, builds the four pages and the
 // status frame, hands each controller what it uses, and runs the start-up
@@ -58,7 +58,7 @@ public:
     const ModuleSettings& moduleSettings() const { return m_module; }
     PortFlag& portFlag() { return m_portFlag; }
     CommPort& port() const { return *m_port; }
-    Transaction& transaction() const { return *m_transaction; }
+    LinkMaster& link() const { return *m_link; }
     StatusView& status() const { return *m_status; }
     DisplayGrid& grid() const { return *m_grid; }
     ObservationWindow& observation() const { return *m_observation; }
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<StatusView> m_status;
     std::unique_ptr<LinkMonitor> m_linkMonitor;
     std::unique_ptr<ModuleList> m_moduleList;
-    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<LinkMaster> m_link;
     std::unique_ptr<ObservationWindow> m_observation;
     std::unique_ptr<SerialFileDialog> m_fileDialog;
     std::unique_ptr<AcquisitionController> m_acquisition;

@@ -1,6 +1,6 @@
 #include "ui/shell/requestpreamble.h"
 
-#include "link/transaction.h"
+#include "ui/shell/statusview.h"
 #include "ui/acquisition/temperaturecycles.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/texts.h"
@@ -9,22 +9,18 @@
 
 namespace kx {
 
-RequestPreamble::RequestPreamble(TemperatureCycles& cycles, Transaction& transaction, LinkView& status,
-                                 Dialogs& dialogs)
+RequestPreamble::RequestPreamble(TemperatureCycles& cycles, LinkView& status, Dialogs& dialogs)
     : m_cycles(cycles)
-    , m_transaction(transaction)
     , m_status(status)
     , m_dialogs(dialogs)
 {
 }
 
-bool RequestPreamble::begin(int pendingRequest, const NamedBox& guard)
+bool RequestPreamble::begin(const NamedBox& guard)
 {
     m_cycles.stopCycles();
     m_status.setStateText(QString());
     m_cycles.paintFirstGroupRed();
-    m_transaction.PendingRequest = pendingRequest;
-    m_transaction.RequestHexText.clear();
 
     const std::optional<double> number = BoxNumber(guard.box->text());
     if (!number) {
@@ -35,7 +31,6 @@ bool RequestPreamble::begin(int pendingRequest, const NamedBox& guard)
         m_dialogs.tell(ChannelGuardMessage());
         return false;
     }
-    m_transaction.resetPort();
     return true;
 }
 

@@ -11,7 +11,6 @@ namespace kx {
 class Dialogs;
 class LinkView;
 class TemperatureCycles;
-class Transaction;
 
 // A box of a request and the name its refusal message gives it.
 struct NamedBox {
@@ -22,15 +21,13 @@ struct NamedBox {
 // The opening steps the serial-number and address requests share.
 class RequestPreamble {
 public:
-    RequestPreamble(TemperatureCycles& cycles, Transaction& transaction, LinkView& status, Dialogs& dialogs);
+    RequestPreamble(TemperatureCycles& cycles, LinkView& status, Dialogs& dialogs);
 
-    // Both cycles stopped, txtState cleared, the first boxes of group 1 red,
-    // PendingRequest set, the request's hex text cleared; then the guard:
-    // the number in the guard box cut to a whole number must not be 0 (nor
-    // be no number at all). A failed guard shows its message and gives
-    // false; the steps before it stay done. Otherwise the port is reset for
-    // the request.
-    bool begin(int pendingRequest, const NamedBox& guard);
+    // Both cycles stopped, txtState cleared, the first boxes of group 1 red;
+    // then the guard: the number in the guard box cut to a whole number
+    // must not be 0 (nor be no number at all). A failed guard shows its
+    // message and gives false; the steps before it stay done.
+    bool begin(const NamedBox& guard);
 
     // The three variable bytes of a request, each made whole as the request
     // states; a box that holds no byte shows its refusal and gives nothing.
@@ -40,7 +37,6 @@ public:
 
 private:
     TemperatureCycles& m_cycles;
-    Transaction& m_transaction;
     LinkView& m_status;
     Dialogs& m_dialogs;
 };

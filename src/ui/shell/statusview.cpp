@@ -320,10 +320,14 @@ void StatusView::showLight(Light light)
 
 void StatusView::showLinkResult(const LinkRecord* reply)
 {
-    const QString text = reply ? VerdictText(reply->verdict, reply->elapsedMs) : QString();
     if (!reply && m_result->toolTip().isEmpty())
         return;
-    const bool fault = reply && !reply->verdict.ok();
+    showResultLine(reply ? VerdictText(reply->verdict, reply->elapsedMs) : QString(),
+                   reply && !reply->verdict.ok());
+}
+
+void StatusView::showResultLine(const QString& text, bool fault)
+{
     if (int(fault) != m_resultFault) {
         QPalette palette = m_result->palette();
         palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));

@@ -1,5 +1,5 @@
 #pragma once
-#include "link/transaction.h"
+#include "core/monitor/linkrecord.h"
 
 #include <QFont>
 #include <QHash>
@@ -11,6 +11,21 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kx {
+
+enum class Light { Green, Yellow, Red };
+
+// Where the link shows itself: the status frame and the status lights.
+class LinkView {
+public:
+    virtual ~LinkView() = default;
+    virtual void setCommandText(const QString& text) = 0; // txtCommand
+    virtual void setStateText(const QString& text) = 0;   // txtState
+    virtual void showWaiting() = 0;                       // txtState: the request is out
+    virtual void showLight(Light light) = 0;              // brought to the front
+    // The result line: the verdict on the reply to the request last
+    // written (nullptr: that request waits for its reply).
+    virtual void showLinkResult(const LinkRecord* reply) { Q_UNUSED(reply); }
+};
 
 // Three 16 x 16 lights stacked at one place; the one in front is the light shown.
 class StatusLights : public QWidget {
@@ -42,6 +57,9 @@ public:
     void showWaiting() override;
     void showLight(Light light) override;
     void showLinkResult(const LinkRecord* reply) override;
+    // A text of the tool's own in the result line (the line's state, an
+    // operation's outcome), red when it tells of a fault.
+    void showResultLine(const QString& text, bool fault);
 
     // While on, a text for txtState is put in the box at the next turn of
     // the event loop, before anything is painted, or when deferring ends; a

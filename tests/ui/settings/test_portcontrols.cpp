@@ -129,7 +129,6 @@ void TestPortControls::choosingARowMovesTheOpenPort()
     QCOMPARE(port.commPort(), 7);
     QCOMPARE(port.lastOpenedBaud, 14400); // the line settings COM3 had
     QCOMPARE(tool.comm().PortNumber, 3); // only a save or open takes the number
-    QCOMPARE(port.rThreshold(), 1);
 }
 
 void TestPortControls::openButton()
@@ -268,7 +267,6 @@ void TestPortControls::unpluggedAdapterIsOpenedAgainWhenBack()
     QTRY_VERIFY(port.portOpen());
     QVERIFY(tool.portFlag());
     QCOMPARE(port.commPort(), 4);
-    QCOMPARE(port.rThreshold(), 1);
     QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
     QVERIFY(tool.dialogs.messages.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "link/linkmaster.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -87,7 +88,7 @@ void TestStartUp::windowOpensOnTheSettingsPageWithTheRedLight()
     QCOMPARE(window.tabs()->tabBar()->tabText(3), QStringLiteral("关于软件"));
     QCOMPARE(window.size(), QSize(TwipsToPixels(15765), TwipsToPixels(11115)));
     QCOMPARE(tool.status()->lights()->front(), Light::Red);
-    QCOMPARE(tool.transaction()->PendingRequest, 0);
+    QVERIFY(tool.link()->idle());
 }
 
 void TestStartUp::framesStandWhereDesigned_data()
