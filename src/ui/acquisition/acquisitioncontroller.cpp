@@ -53,7 +53,8 @@ AcquisitionController::AcquisitionController(const AcquisitionLinks& links, cons
 
 void AcquisitionController::stopCycles()
 {
-    m_cycles.stopBoth();
+    if (m_cycles.stopBoth())
+        emit cycleStopped();
 }
 
 void AcquisitionController::paintFirstGroupRed()
@@ -127,7 +128,10 @@ void AcquisitionController::cmdOneMClick()
     m_ui.lblCounter->setText(QStringLiteral("1"));
     m_cycles.stopAll();
     if (const std::optional<int> interval = cycleInterval(Timer2(), m_ui.txtTimerSet0, Rounding::Floor, true))
+    {
         m_cycles.startSingle(*interval);
+        emit cycleStarted();
+    }
 }
 
 void AcquisitionController::cmdStopOnceClick()
@@ -217,7 +221,10 @@ void AcquisitionController::CmdReadDataCircleClick()
 {
     m_cycles.stopSingle();
     if (const std::optional<int> interval = cycleInterval(Timer7(), m_ui.txtTimerSet1, Rounding::HalfEven, false))
+    {
         m_cycles.startAll(*interval);
+        emit cycleStarted();
+    }
 }
 
 void AcquisitionController::cmdStopCircleClick()

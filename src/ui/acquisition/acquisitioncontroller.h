@@ -92,6 +92,10 @@ public:
     TemperatureRequest Req;
 
 signals:
+    // stopCycles() stopped a cycle that was running (a sender of another
+    // page needs the line); a cycle started again.
+    void cycleStopped();
+    void cycleStarted();
     // A group was blanked (red, empty) for a read of its channel.
     void groupBlanked(int group);
     // DoData wrote a reply's values into a group (1 to 10).

@@ -115,7 +115,7 @@ int PortController::chosenBaud() const
 void PortController::selectPort(int row, bool takeBaud)
 {
     // The operator's choice ends any wait for a lost device.
-    m_watch.stop();
+    endWait();
     m_failure = CommPort::OpenFailure::None;
     CommPort& port = m_links.port;
     if (port.portOpen())
@@ -163,9 +163,16 @@ void PortController::OpenClicked()
     updateDeviceLabel();
 }
 
+void PortController::endWait()
+{
+    if (m_watch.watching())
+        m_links.status.showResultLine(QString(), false);
+    m_watch.stop();
+}
+
 void PortController::CloseClicked()
 {
-    m_watch.stop();
+    endWait();
     if (!m_links.port.portOpen())
         return updateDeviceLabel();
     m_links.port.setPortOpen(false);
@@ -198,6 +205,9 @@ void PortController::portLost()
     m_links.status.showLight(Light::Red);
     m_watch.start();
     updateDeviceLabel();
+    // Said where the operator works, on every page.
+    m_links.status.showResultLine(
+        QStringLiteral("COM%1 已断开，等待重新连接…").arg(m_links.port.commPort()), true);
 }
 
 void PortController::reconnected()
@@ -205,6 +215,7 @@ void PortController::reconnected()
     // A cycle that was running goes on with its next tick.
     m_links.flag.PortOpenFlag = true;
     updateDeviceLabel();
+    m_links.status.showResultLine(QStringLiteral("COM%1 已重新连接").arg(m_links.port.commPort()), false);
 }
 
 QString PortController::deviceLabelText() const

@@ -9,7 +9,7 @@
 namespace kx {
 
 class Dialogs;
-class LinkView;
+class StatusView;
 struct CommSettings;
 struct PortFlag;
 
@@ -17,7 +17,7 @@ struct PortFlag;
 struct PortLinks {
     CommPort& port;
     Dialogs& dialogs;
-    LinkView& status;
+    StatusView& status; // the lights, and the line's state in the result line
     CommSettings& comm; // PortNumber, BaudRate
     PortFlag& flag;
     QString settingsFolder; // where comm.set is written
@@ -46,6 +46,8 @@ public:
     ReconnectWatch& reconnectWatch() { return m_watch; }
 
 private:
+    // Ends a wait for a lost device, and its text in the result line.
+    void endWait();
     int chosenBaud() const;
     // The opening steps of the open button, the choice from the list and the
     // save: the port closed, COM(row + 1) selected and, when asked, the

@@ -105,6 +105,12 @@ void MainWindow::createControllers()
     m_acquisition = std::make_unique<AcquisitionController>(
         AcquisitionLinks{*m_link, *m_status, *m_dialogs, m_portFlag, m_module, *m_moduleList},
         m_acquisitionUi);
+    // A cycle another page's sender stopped is said in the status frame, on
+    // every page, until a cycle runs again.
+    connect(m_acquisition.get(), &AcquisitionController::cycleStopped, this,
+            [this] { m_status->setResultNote(QStringLiteral("循环已停止")); });
+    connect(m_acquisition.get(), &AcquisitionController::cycleStarted, this,
+            [this] { m_status->setResultNote(QString()); });
     m_preamble = std::make_unique<RequestPreamble>(*m_acquisition, *m_status, *m_dialogs);
     m_portController = std::make_unique<PortController>(
         PortLinks{*m_port, *m_dialogs, *m_status, m_comm, m_portFlag, m_settingsFolder}, m_settingsUi);

@@ -320,7 +320,7 @@ void StatusView::showLight(Light light)
 
 void StatusView::showLinkResult(const LinkRecord* reply)
 {
-    if (!reply && m_result->toolTip().isEmpty())
+    if (!reply && m_resultText.isEmpty())
         return;
     showResultLine(reply ? VerdictText(reply->verdict, reply->elapsedMs) : QString(),
                    reply && !reply->verdict.ok());
@@ -328,6 +328,26 @@ void StatusView::showLinkResult(const LinkRecord* reply)
 
 void StatusView::showResultLine(const QString& text, bool fault)
 {
+    m_resultText = text;
+    m_resultTextFault = fault;
+    putResultLine();
+}
+
+void StatusView::setResultNote(const QString& note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    putResultLine();
+}
+
+void StatusView::putResultLine()
+{
+    // The note first: it stands while verdicts come and go after it.
+    const QString text = m_note.isEmpty() ? m_resultText
+        : m_resultText.isEmpty()          ? m_note
+                                          : m_note + QStringLiteral("　") + m_resultText;
+    const bool fault = m_resultTextFault || (m_resultText.isEmpty() && !m_note.isEmpty());
     if (int(fault) != m_resultFault) {
         QPalette palette = m_result->palette();
         palette.setColor(QPalette::WindowText, fault ? QColor(Qt::red) : QColor(0, 128, 0));

@@ -60,6 +60,10 @@ public:
     // A text of the tool's own in the result line (the line's state, an
     // operation's outcome), red when it tells of a fault.
     void showResultLine(const QString& text, bool fault);
+    // A note that stands before every text of the result line until it is
+    // taken back (empty): "循环已停止" while a cycle a sender stopped is off.
+    void setResultNote(const QString& note);
+    QString resultNote() const { return m_note; }
 
     // While on, a text for txtState is put in the box at the next turn of
     // the event loop, before anything is painted, or when deferring ends; a
@@ -89,6 +93,7 @@ private:
     void putPendingStateText();
     void postPendingStateText();
     QString elidedResult(const QString& text);
+    void putResultLine();
 
     QLineEdit* m_command;
     QPlainTextEdit* m_state;
@@ -100,6 +105,9 @@ private:
     bool m_pendingPosted = false;
     bool m_deferring = false;
     bool m_holding = false;
+    QString m_resultText;                // the result line's text, without the note
+    bool m_resultTextFault = false;
+    QString m_note;
     int m_resultFault = -1;              // lblLinkResult's colour as set: 1 red, 0 green, -1 none yet
     QHash<QString, QString> m_elided;    // verdict texts as elided to lblLinkResult's width and font
     std::pair<int, QFont> m_elidedFor;   // that width and font
