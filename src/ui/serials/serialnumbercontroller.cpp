@@ -11,6 +11,7 @@
 #include "ui/serials/serialfiledialog.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/requestpreamble.h"
+#include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 
 #include <QDir>
@@ -47,7 +48,9 @@ void SerialNumberController::autoSearch()
         return;
     const auto [address, first, count] = *bytes;
     m_requests.send(SearchRequest(address, first, count),
-                    [this, first = first](const QByteArray& reply) { return decodeSearch(reply, first); });
+                    [this, address = address, first = first](const QByteArray& reply) {
+                        return decodeSearch(reply, address, first);
+                    });
 }
 
 void SerialNumberController::readSerials()
@@ -120,12 +123,19 @@ void SerialNumberController::manualReadIn()
     m_ui.txtSensorReadID->setText(NextReadPosition(written, m_links.module.SensorsPerChannel));
 }
 
-bool SerialNumberController::decodeSearch(const QByteArray& reply, int firstChannel)
+bool SerialNumberController::decodeSearch(const QByteArray& reply, int address, int firstChannel)
 {
     WriteSearchListing(m_links.window,
                        SearchBoxes{m_ui.txtSearchAdd->text(), m_ui.txtSearchChannel->text(),
                                    m_ui.txtSearchNum->text()},
                        firstChannel, reply);
+    // A count other than the plan's is said at once: a sensor off the bus
+    // moves every one after it up by a position.
+    const QList<ChannelCount> counts = SearchCounts(reply, firstChannel);
+    const QString mismatch = PlanMismatchText(counts, m_links.module.SensorsPerChannel);
+    if (!mismatch.isEmpty())
+        m_links.status.addToResultLine(mismatch, true);
+    emit searchCounted(address, counts, mismatch);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/serials/searchplan.h"
 #include "core/serials/serialnumberlistings.h"
 #include "ui/serials/serialspage.h"
 #include "ui/shell/requestshow.h"
@@ -10,6 +11,7 @@ namespace kx {
 struct ModuleSettings;
 
 class ObservationText;
+class StatusView;
 class RequestPreamble;
 class SerialFileDialog;
 class TemperatureCycles;
@@ -19,7 +21,7 @@ struct SerialNumberLinks {
     RequestPreamble& preamble;
     TemperatureCycles& cycles;
     LinkMaster& link;
-    LinkView& status;
+    StatusView& status;
     ObservationText& window;
     SerialFileDialog& fileDialog;
     const ModuleSettings& module; // SensorsPerChannel: positions per channel
@@ -43,6 +45,10 @@ signals:
     // A read-back reply was listed: the module and channel the request asked,
     // and every whole serial number listed, position 1 first.
     void serialsReadBack(int address, int channel, const QStringList& serials);
+    // A search reply was listed: the count found on each channel searched,
+    // and the channels whose count differs from the sensors per channel
+    // ("通道3 发现 39 个，设定 40 个"; empty when all agree).
+    void searchCounted(int address, const QList<kx::ChannelCount>& counts, const QString& mismatch);
 
 private:
     void autoSearch();     // cmdAutoSearch
@@ -50,7 +56,7 @@ private:
     void saveSerials();    // cmdSaveSn
     void manualReadIn();   // cmdAutoInput
 
-    bool decodeSearch(const QByteArray& reply, int firstChannel);
+    bool decodeSearch(const QByteArray& reply, int address, int firstChannel);
     bool decodeReadBack(const QByteArray& reply, int address, int channel);
     bool decodeManualRead(const QByteArray& reply, const ManualReadRequest& asked);
 

@@ -333,6 +333,12 @@ void StatusView::showResultLine(const QString& text, bool fault)
     putResultLine();
 }
 
+void StatusView::addToResultLine(const QString& text, bool fault)
+{
+    showResultLine(m_resultText.isEmpty() ? text : m_resultText + QStringLiteral("　") + text,
+                   m_resultTextFault || fault);
+}
+
 void StatusView::setResultNote(const QString& note)
 {
     if (note == m_note)

@@ -60,6 +60,8 @@ public:
     // A text of the tool's own in the result line (the line's state, an
     // operation's outcome), red when it tells of a fault.
     void showResultLine(const QString& text, bool fault);
+    // More said after the result line's text (the verdict just shown).
+    void addToResultLine(const QString& text, bool fault);
     // A note that stands before every text of the result line until it is
     // taken back (empty): "循环已停止" while a cycle a sender stopped is off.
     void setResultNote(const QString& note);

@@ -1,3 +1,4 @@
+#include "core/serials/searchplan.h"
 #include "core/serials/serialnumberlistings.h"
 #include "serialnumbertestsupport.h"
 
@@ -13,6 +14,8 @@ private slots:
     void listing();
     void tenChannels();
     void replacesEarlierListingAndSetsBaseBold();
+    void countsAgainstThePlan_data();
+    void countsAgainstThePlan();
 };
 
 void TestSearchListing::listing_data()
@@ -103,6 +106,30 @@ void TestSearchListing::replacesEarlierListingAndSetsBaseBold()
     WriteSearchListing(window, SearchBoxes{"1", "1", "0"}, 1, Reply("01 06 0C"));
     QCOMPARE(window.text(), QStringLiteral("01#设备下：\r\n"));
     QVERIFY(window.baseBold());
+}
+
+void TestSearchListing::countsAgainstThePlan_data()
+{
+    QTest::addColumn<QByteArray>("counts"); // one byte per channel, from channel 2 on
+    QTest::addColumn<QString>("said");
+    QTest::newRow("all as planned") << QByteArray::fromHex("282828") << QString();
+    QTest::newRow("one off the bus") << QByteArray::fromHex("282728")
+                                     << QStringLiteral("通道3 发现 39 个，设定 40 个");
+    QTest::newRow("two differ") << QByteArray::fromHex("002829")
+                                << QStringLiteral("通道2 发现 0 个，设定 40 个；通道4 发现 41 个，设定 40 个");
+}
+
+void TestSearchListing::countsAgainstThePlan()
+{
+    QFETCH(QByteArray, counts);
+    QFETCH(QString, said);
+    // addr, 06, 0C, the counts, two CRC bytes (not checked here).
+    const QByteArray reply = QByteArray::fromHex("01060C") + counts + QByteArray(2, '\0');
+    const QList<ChannelCount> found = SearchCounts(reply, 2);
+    QCOMPARE(found.size(), counts.size());
+    QCOMPARE(found.first().channel, 2);
+    QCOMPARE(found.last().channel, 1 + int(counts.size()));
+    QCOMPARE(PlanMismatchText(found, 40), said);
 }
 
 QTEST_GUILESS_MAIN(TestSearchListing)
