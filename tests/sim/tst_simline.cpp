@@ -323,7 +323,7 @@ void TestSimLine::commandLine_data()
     QTest::newRow("--help, random faults") << QStringList{"--help"} << 0 << "--random-faults PERCENT[:SEED]";
     QTest::newRow("--help, unplugging") << QStringList{"--help"} << 0 << "--unplug-every SECONDS[:DOWN_MS]";
     QTest::newRow("bad fault") << QStringList{"--fault", "late"} << 2 << "late";
-    QTest::newRow("random faults above 14 %") << QStringList{"--random-faults", "15"} << 2 << "--random-faults";
+    QTest::newRow("random faults above 10 %") << QStringList{"--random-faults", "10.5"} << 2 << "--random-faults";
     QTest::newRow("unplugging a device") << QStringList{"--device", "/dev/null", "--unplug-every", "5"} << 2
                                          << "--device";
     QTest::newRow("device at an odd baud") << QStringList{"--device", "/dev/null", "--baud", "1000"} << 2 << "1000";
