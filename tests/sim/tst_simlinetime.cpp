@@ -8,17 +8,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using simtest::fixedReply;
+using simtest::countLines;
 using simtest::frame;
 using simtest::hex;
 using simtest::ProcessRig;
 
 namespace {
-
-int countLines(const QStringList& lines, const QString& pattern)
-{
-    return int(lines.filter(QRegularExpression(pattern)).size());
-}
 
 // Seconds from the start of the run in a log line, in ms: its own stamp, or
 // for a TX line with `first` the stamp after '@' (the first byte).

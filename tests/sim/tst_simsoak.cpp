@@ -9,16 +9,12 @@
 #include <QSerialPort>
 #include <QtTest>
 
+using simtest::countLines;
 using simtest::frame;
 using simtest::hex;
 using kxsim::withCrc;
 
 namespace {
-
-int countLines(const QStringList& lines, const QString& pattern)
-{
-    return int(lines.filter(QRegularExpression(pattern)).size());
-}
 
 // The device of the last "NOTE replugged <device>" line, empty before the first.
 QString lastReplugged(const SimProcess& sim)
