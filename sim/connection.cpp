@@ -5,9 +5,15 @@
 
 namespace kxsim {
 
-Connection::Connection(
-    const SimConfig& config, Line& line, FaultSet& faults, const QElapsedTimer& clock, TrafficLog& log, QObject* parent)
-    : QObject(parent), m_config(config), m_line(line), m_faults(faults), m_clock(clock), m_log(log)
+Connection::Connection(const SimConfig& config, Line& line, FaultSet& faults, const QElapsedTimer& clock,
+    TrafficLog& log, Collisions& collisions, QObject* parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_line(line)
+    , m_faults(faults)
+    , m_clock(clock)
+    , m_log(log)
+    , m_collisions(collisions)
 {
     m_schedule.setSingleShot(true);
     connect(&m_schedule, &QTimer::timeout, this, [this] { m_server ? unplug() : replug(); });
@@ -42,8 +48,8 @@ bool Connection::plugIn(QString* error)
     if (!opened || !m_link.make(m_config.linkDir, m_config.port, endpoint->devicePath(), error))
         return false;
     m_endpoint = std::move(endpoint);
-    m_server = std::make_unique<SimServer>(
-        m_endpoint->fd(), m_line, m_faults, LineTiming{m_config.baud, m_config.answerDelayMs}, m_clock, m_log);
+    m_server = std::make_unique<SimServer>(m_endpoint->fd(), m_line, m_faults,
+        LineTiming{m_config.baud, m_config.answerDelayMs}, m_clock, m_log, m_collisions);
     return true;
 }
 

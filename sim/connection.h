@@ -15,13 +15,13 @@ struct SimConfig;
 // The line as the tool sees it: the terminal (or device), the link
 // DIR/dev/COMn to it and the server on it. With an unplug schedule it pulls
 // the terminal now and then, like a USB adapter pulled out, and later plugs a
-// new one in under the same link; the modules and the faults live outside
-// and carry on.
+// new one in under the same link; the modules, the faults and the count of
+// collisions live outside and carry on.
 class Connection : public QObject {
     Q_OBJECT
 public:
     Connection(const SimConfig& config, Line& line, FaultSet& faults, const QElapsedTimer& clock, TrafficLog& log,
-        QObject* parent = nullptr);
+        Collisions& collisions, QObject* parent = nullptr);
     ~Connection() override;
 
     // Opens the terminal or device, makes the link and starts serving.
@@ -42,6 +42,7 @@ private:
     FaultSet& m_faults;
     const QElapsedTimer& m_clock;
     TrafficLog& m_log;
+    Collisions& m_collisions;
     std::unique_ptr<SerialEndpoint> m_endpoint;
     DeviceLink m_link;
     std::unique_ptr<SimServer> m_server;

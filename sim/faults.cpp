@@ -21,6 +21,7 @@ struct KindSyntax {
     int args; // numbers after the name, separated by ':'
     int min; // of the first number; the second one (a pause) is 0..kMaxValue
     int max;
+    bool optional = false; // the number may be left out (0)
 };
 
 // In the order of Fault::Kind.
@@ -33,8 +34,13 @@ constexpr KindSyntax kKinds[] = {
     {"extra", Fault::Kind::Extra, 1, 0, kMaxValue},
     {"exception", Fault::Kind::Exception, 1, 1, 255},
     {"garbage", Fault::Kind::Garbage, 1, 1, kMaxValue},
+    {"duplicate", Fault::Kind::Duplicate, 1, 0, kMaxValue, true},
+    {"echo", Fault::Kind::Echo, 0, 0, 0}, // or echo:only
+    {"noise", Fault::Kind::Noise, 1, 1, kMaxValue},
 };
 static_assert(std::size(kKinds) == Fault::kKinds);
+
+constexpr char kEchoOnly[] = "only";
 
 const KindSyntax& syntaxOf(Fault::Kind kind)
 {
@@ -43,7 +49,8 @@ const KindSyntax& syntaxOf(Fault::Kind kind)
 
 // The kinds --random-faults draws from.
 constexpr Fault::Kind kRandomKinds[] = {Fault::Kind::NoAnswer, Fault::Kind::Late, Fault::Kind::Short,
-    Fault::Kind::Corrupt, Fault::Kind::Pieces, Fault::Kind::Extra, Fault::Kind::Exception};
+    Fault::Kind::Corrupt, Fault::Kind::Pieces, Fault::Kind::Extra, Fault::Kind::Exception, Fault::Kind::Duplicate,
+    Fault::Kind::Echo, Fault::Kind::Noise};
 static_assert(std::size(kRandomKinds) * RandomFaults::kMaxPpm <= 1000000);
 
 bool parseKind(const QString& text, Fault* fault, QString* error)
@@ -53,19 +60,28 @@ bool parseKind(const QString& text, Fault* fault, QString* error)
         if (parts.first() != QLatin1String(syntax.name))
             continue;
         fault->kind = syntax.kind;
-        if (parts.size() != syntax.args + 1) {
+        if (syntax.kind == Fault::Kind::Echo) {
+            fault->value = parts.size() == 2 && parts.at(1) == QLatin1String(kEchoOnly) ? 1 : 0;
+            if (parts.size() == 1 || fault->value == 1)
+                return true;
+            *error = QStringLiteral("'echo' takes nothing or ':only' after it");
+            return false;
+        }
+        if (parts.size() != syntax.args + 1 && !(syntax.optional && parts.size() == syntax.args)) {
             *error = QStringLiteral("'%1' takes %2 number(s) after ':'").arg(parts.first()).arg(syntax.args);
             return false;
         }
-        if ((syntax.args >= 1 && !parseNumber(parts.at(1), syntax.min, syntax.max, &fault->value))
-            || (syntax.args >= 2 && !parseNumber(parts.at(2), 0, kMaxValue, &fault->value2))) {
+        if ((parts.size() >= 2 && !parseNumber(parts.at(1), syntax.min, syntax.max, &fault->value))
+            || (parts.size() >= 3 && !parseNumber(parts.at(2), 0, kMaxValue, &fault->value2))) {
             *error = QStringLiteral("bad number in '%1'").arg(text);
             return false;
         }
         return true;
     }
-    *error = QStringLiteral("unknown fault '%1' (no-answer, late, short, corrupt, pieces, extra, exception, garbage)")
-                 .arg(parts.first());
+    QStringList names;
+    for (const KindSyntax& syntax : kKinds)
+        names << QLatin1String(syntax.name);
+    *error = QStringLiteral("unknown fault '%1' (%2)").arg(parts.first(), names.join(QStringLiteral(", ")));
     return false;
 }
 
@@ -104,6 +120,8 @@ QString textOf(const Fault& fault)
 {
     const KindSyntax& syntax = syntaxOf(fault.kind);
     QString text = QLatin1String(syntax.name);
+    if (fault.kind == Fault::Kind::Echo && fault.value == 1)
+        text += QLatin1Char(':') + QLatin1String(kEchoOnly);
     if (syntax.args >= 1)
         text += QStringLiteral(":%1").arg(fault.value);
     if (syntax.args >= 2)
@@ -135,7 +153,8 @@ bool parseRandomFaults(const QString& text, RandomFaults* random, QString* error
     qint64 seed = 1;
     if (parts.size() > 2 || !parseDecimal(parts.first(), 4, 0, RandomFaults::kMaxPpm, &ppm)
         || (parts.size() == 2 && !parseNumber(parts.at(1), 0, std::numeric_limits<qint64>::max(), &seed))) {
-        *error = QStringLiteral("want PERCENT[:SEED], PERCENT from 0 to 14 with at most 4 decimals");
+        *error = QStringLiteral("want PERCENT[:SEED], PERCENT from 0 to %1 with at most 4 decimals")
+                     .arg(RandomFaults::kMaxPpm / 10000);
         return false;
     }
     random->ppm = int(ppm);
@@ -165,6 +184,7 @@ void FaultSet::setRandom(const RandomFaults& random)
 {
     m_random = random;
     m_randomState = random.seed;
+    m_noiseState = random.seed ^ 0x4E01;
 }
 
 TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
@@ -175,7 +195,8 @@ TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
     plan.bytes = reply;
     QList<Fault> active;
     for (Entry& entry : m_faults) {
-        if ((!answered && entry.fault.kind != Fault::Kind::Garbage) || !matches(entry.fault, request))
+        const bool anyRequest = entry.fault.kind == Fault::Kind::Garbage || entry.fault.kind == Fault::Kind::Echo;
+        if ((!answered && !anyRequest) || !matches(entry.fault, request))
             continue;
         const int n = ++entry.matched;
         if (n > entry.fault.after && (entry.fault.count < 0 || n <= entry.fault.after + entry.fault.count))
@@ -187,9 +208,11 @@ TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
     }
     // Kinds act in a fixed order whatever the order of the options: a reply
     // is replaced before it is silenced or shaped, the corrupted index counts
-    // in the full reply, extra bytes follow a cut one.
-    for (Fault::Kind kind : {Fault::Kind::Exception, Fault::Kind::Garbage, Fault::Kind::NoAnswer,
-             Fault::Kind::Corrupt, Fault::Kind::Short, Fault::Kind::Extra, Fault::Kind::Late, Fault::Kind::Pieces}) {
+    // in the full reply, extra bytes and then noise follow a cut one, and a
+    // duplicate repeats the reply as shaped.
+    for (Fault::Kind kind : {Fault::Kind::Exception, Fault::Kind::Garbage, Fault::Kind::NoAnswer, Fault::Kind::Echo,
+             Fault::Kind::Corrupt, Fault::Kind::Short, Fault::Kind::Extra, Fault::Kind::Noise, Fault::Kind::Late,
+             Fault::Kind::Pieces, Fault::Kind::Duplicate}) {
         for (const Fault& fault : qAsConst(active)) {
             if (fault.kind != kind)
                 continue;
@@ -223,6 +246,17 @@ TxPlan FaultSet::plan(const QByteArray& request, const QByteArray& reply)
             case Fault::Kind::Pieces:
                 plan.pieceSize = fault.value;
                 plan.pauseMs = fault.value2;
+                break;
+            case Fault::Kind::Echo:
+                plan.echo = true;
+                plan.answer = plan.answer && fault.value == 0;
+                break;
+            case Fault::Kind::Noise:
+                plan.bytes.append(noise(fault.value));
+                plan.tiedTail += fault.value;
+                break;
+            case Fault::Kind::Duplicate:
+                plan.duplicateGapMs = fault.value;
                 break;
             }
         }
@@ -263,7 +297,14 @@ std::optional<Fault> FaultSet::drawRandom(const QByteArray& reply)
         fault.value2 = randomBetween(m_randomState, 5, 40);
         break;
     case Fault::Kind::Extra:
+    case Fault::Kind::Noise:
         fault.value = randomBetween(m_randomState, 1, 8);
+        break;
+    case Fault::Kind::Duplicate:
+        fault.value = randomBetween(m_randomState, 0, 50);
+        break;
+    case Fault::Kind::Echo:
+        fault.value = randomBetween(m_randomState, 0, 3) == 0 ? 1 : 0; // echo:only now and then
         break;
     case Fault::Kind::Exception:
         fault.value = randomBetween(m_randomState, 0, 1) ? kIllegalDataAddress : kSlaveDeviceFailure;
@@ -285,6 +326,14 @@ QByteArray FaultSet::garbage(int size)
         if (hasValidCrc(bytes))
             bytes[i] = char(bytes.at(i) ^ 0x01); // only one value of the last byte makes the CRC hold
     }
+    return bytes;
+}
+
+QByteArray FaultSet::noise(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char(nextRandom(m_noiseState)));
     return bytes;
 }
 

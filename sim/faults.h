@@ -12,12 +12,13 @@ namespace kxsim {
 
 // One fault to inject into replies, as given by --fault KIND[:ARGS][,FILTER...].
 struct Fault {
-    enum class Kind { NoAnswer, Late, Short, Corrupt, Pieces, Extra, Exception, Garbage };
-    static constexpr int kKinds = 8;
+    enum class Kind { NoAnswer, Late, Short, Corrupt, Pieces, Extra, Exception, Garbage, Duplicate, Echo, Noise };
+    static constexpr int kKinds = 11;
 
     Kind kind = Kind::NoAnswer;
     // late: ms; short: bytes kept; corrupt: index; pieces: size; extra: bytes;
-    // exception: code; garbage: bytes
+    // exception: code; garbage: bytes; duplicate: gap in ms; echo: 1 for
+    // "only"; noise: bytes
     int value = 0;
     int value2 = 0; // pieces: pause in ms
     // Filters; -1 matches anything.
@@ -33,10 +34,10 @@ struct Fault {
 bool parseFault(const QString& text, Fault* fault, QString* error);
 
 // --random-faults PERCENT[:SEED]: each reply a module sends gets one of the
-// kinds no-answer, late, short, corrupt, pieces, extra and exception, each
-// with the chance PERCENT/100, or none.
+// kinds no-answer, late, short, corrupt, pieces, extra, exception, duplicate,
+// echo and noise, each with the chance PERCENT/100, or none.
 struct RandomFaults {
-    static constexpr int kMaxPpm = 140000; // 7 kinds x 14 %: at most one kind per reply
+    static constexpr int kMaxPpm = 100000; // 10 kinds x 10 %: at most one kind per reply
 
     int ppm = 0; // the chance of each kind, in millionths; 0: off
     quint64 seed = 1;
@@ -59,6 +60,12 @@ struct TxPlan {
     // sender puts on the line right behind a frame, with no gap a busy
     // simulator could open by writing them late.
     int tiedTail = 0;
+    // The request goes back first, as the module's own transceiver (or an
+    // RS-485 adapter) hears it; also with answer false (echo:only).
+    bool echo = false;
+    // >= 0: the bytes go out a second time, this many ms after the first
+    // copy has ended on the line.
+    int duplicateGapMs = -1;
     QStringList applied; // the faults that shaped it, one text each
 };
 
@@ -70,12 +77,13 @@ public:
 
     // Applies to `reply` every fault whose filters take `request`, and a
     // random one if its turn has come. An empty `reply` stands for a request
-    // no module answers: only garbage applies to it. Call once per request
+    // no module answers: only garbage and echo apply to it. Call once per request
     // with a valid CRC: the counts of the filters advance here.
     TxPlan plan(const QByteArray& request, const QByteArray& reply);
 
     // "FAULTS no-answer=N late=N short=N corrupt=N pieces=N extra=N
-    // exception=N garbage=N": the faults applied so far, by kind.
+    // exception=N garbage=N duplicate=N echo=N noise=N": the faults applied
+    // so far, by kind.
     QString summary() const;
 
 private:
@@ -85,11 +93,13 @@ private:
     };
     std::optional<Fault> drawRandom(const QByteArray& reply);
     QByteArray garbage(int size);
+    QByteArray noise(int size);
 
     QList<Entry> m_faults;
     RandomFaults m_random;
     quint64 m_randomState = 0;
     quint64 m_garbageState = 0x6A7B;
+    quint64 m_noiseState = 0x4E01;
     std::array<int, Fault::kKinds> m_applied{};
 };
 

@@ -4,7 +4,7 @@ namespace kxsim {
 
 QString helpText()
 {
-    return QStringLiteral(R"(Usage: kx7300e-sim [OPTIONS]
+    return QStringLiteral(R"help(Usage: kx7300e-sim [OPTIONS]
 
 A virtual KX7300E multi-channel temperature module (or several on one line)
 answering MODBUS-RTU requests on a pseudo-terminal. It makes the link
@@ -27,9 +27,10 @@ Line:
   --link-dir DIR           folder that gets dev/COMn (default: current folder)
   --port N                 the n of COMn, 1..255 (default 4)
   --device PATH            use this serial device instead of a pseudo-terminal
-  --baud B                 line rate that paces the replies, 10 bits a byte
-                           (default 9600)
-  --answer-delay MS        pause between a request and its reply (default 10)
+  --baud B                 line rate, 10 bits a byte, both ways (default 9600):
+                           see "Line time and collisions" below
+  --answer-delay MS        pause between the end of a request on the line and
+                           the first byte of its reply (default 10)
 
 Modules:
   --module ADDR            a module at address 1..249 (repeatable; default: one
@@ -73,31 +74,65 @@ Faults: --fault KIND[,FILTER...]   (repeatable)
                            however many of them a master reads, their CRC
                            fails. Also answers requests to addresses where no
                            module is: with addr=A a bus scan meets garbage at A
+  duplicate[:GAP]          send the reply twice, the copy GAP ms (default 0:
+                           right behind) after the first one ended on the line
+  echo                     first send the request back as it comes in, byte
+                           for byte (a transceiver or RS-485 adapter that
+                           hears itself), then the reply after the answer
+                           delay; also where no module answers
+  echo:only                send the request back instead of the reply
+  noise:N                  send N random bytes right behind the reply (with
+                           its last byte, in one write), the same ones for
+                           the same --random-faults SEED
+  A reply held past the tool's deadline is late:MS with MS beyond it.
   Filters: fc=F, addr=A, channel=C (byte 2 of a temperature read, byte 3 of a
   search or a 0x22 request), after=K (leave the first K matching requests
   alone), count=K (then apply to K requests only). Only requests that a module
-  answers are counted, except by garbage, which counts every request with a
-  good CRC. A reply is first replaced (exception, garbage), then silenced or
-  shaped (no-answer, corrupt, short, extra, late, pieces, in this order).
+  answers are counted, except by garbage and echo, which count every request
+  with a good CRC. A reply is first replaced (exception, garbage), then
+  silenced or shaped (no-answer, echo:only, corrupt, short, extra, noise,
+  late, pieces, in this order); duplicate repeats it as shaped, in pieces
+  too, GAP ms after the first copy however late that was.
   Example: --fault short:5,fc=3,channel=4,count=1
 
   --random-faults PERCENT[:SEED]
                            for a soak test: each reply a module sends gets at
                            most one fault, each of these kinds with the chance
-                           PERCENT/100 (0..14, e.g. 2.5): no-answer, late:MS
+                           PERCENT/100 (0..10, e.g. 2.5): no-answer, late:MS
                            (50..400), short:N (0..length-1), corrupt:I (one
                            byte), pieces:SIZE:MS (1..8 bytes, 5..40 ms),
-                           extra:N (1..8), exception:CODE (2 or 4). SEED
-                           (default 1) makes a run repeatable: the same
-                           requests get the same faults.
+                           extra:N (1..8), exception:CODE (2 or 4),
+                           duplicate:GAP (0..50), echo or, one time in four,
+                           echo:only, noise:N (1..8). SEED (default 1) makes a
+                           run repeatable: the same requests get the same
+                           faults and the same noise.
 
   Every fault applied is logged as a line "NOTE fault TEXT": for --fault the
   option's text as given, for --random-faults the kind and its numbers as
   --fault takes them (e.g. "NOTE fault corrupt:7", "NOTE fault pieces:3:20").
   The word after "fault" and before ':' or ',' is the kind. At the end
-  (SIGTERM, SIGINT) stderr gets one line with the count of each of the eight
+  (SIGTERM, SIGINT) stderr gets one line with the count of each of the eleven
   kinds, in the order of the list above, e.g.
-    FAULTS no-answer=12 late=9 short=11 ... exception=10 garbage=0
+    FAULTS no-answer=12 late=9 ... garbage=0 duplicate=8 echo=9 noise=10
+
+Line time and collisions:
+  A terminal hands bytes over at once; the simulator times them as a line of
+  --baud would. A request is on the line from its first byte for 10 bits a
+  byte (longer if its bytes come slower); its reply starts --answer-delay
+  after its last byte. What the simulator sends goes out no faster than the
+  line rate, and is on the line until its last byte has ended there (10 bits
+  after it was written).
+  The line is half-duplex: from the moment a request is taken until its echo,
+  reply and duplicate have ended on the line, the module is busy; request
+  bytes that come in meanwhile are a collision, logged as
+    NOTE collision: <bytes> came in while <what was on the line>
+  e.g. "while sending the reply 01 03 ... (50 of 325 bytes out)", "while the
+  reply ... was due in 180 ms", "while the duplicate ... was due in 40 ms",
+  "while the reply ... was still on the line (1 ms more)". Each busy time
+  counts once, however many bytes run into it. The module does not listen
+  while it sends: it finishes its echo, reply and duplicate unchanged and
+  answers the request that collided after them. At the end stderr gets the
+  line "COLLISIONS N" after the FAULTS line, also when N is 0.
 
 Unplugging: --unplug-every SECONDS[:DOWN_MS]
                            for a soak test of reconnecting: after SECONDS
@@ -118,9 +153,11 @@ Output:
                              SECONDS WALLCLOCK NOTE <text>
                            SECONDS run from the start (ms resolution); a TX line
                            is written when the last byte went out, @ gives the
-                           time of the first. A reply cut off by an unplug or
+                           time of the first; an echo and a duplicate get TX
+                           lines of their own. A reply cut off by an unplug or
                            the end gets the line "NOTE reply cut off after N of
-                           M bytes" instead, and requests still queued behind
+                           M bytes" instead ("echo cut off", "duplicate cut
+                           off" for those), and requests still queued behind
                            it "NOTE N requests left unanswered".
   --list-serials           print "ADDR CH N XX XX XX XX XX XX XX XX" for every
                            sensor (N: its number, which is its position in a
@@ -133,7 +170,7 @@ not).
 
 Exit status: 0 after SIGTERM or SIGINT, --help or --list-serials; 1 when the
 terminal, device, link or log cannot be made; 2 for a bad command line.
-)");
+)help");
 }
 
 } // namespace kxsim

@@ -107,7 +107,8 @@ int main(int argc, char* argv[])
     for (const kxsim::Fault& fault : config.faults)
         faults.add(fault);
     faults.setRandom(config.randomFaults);
-    kxsim::Connection connection(config, line, faults, clock, log);
+    kxsim::Collisions collisions;
+    kxsim::Connection connection(config, line, faults, clock, log, collisions);
     if (!connection.open(&error))
         return fail(error, 1);
 
@@ -123,5 +124,6 @@ int main(int argc, char* argv[])
     connection.close();
     log.note(QStringLiteral("stopped"));
     printLine(stderr, faults.summary());
+    printLine(stderr, collisions.summary());
     return 0;
 }

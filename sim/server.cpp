@@ -14,10 +14,15 @@ namespace {
 constexpr qint64 kNsPerMs = 1000000;
 constexpr int kBitsPerByte = 10; // start bit, 8 data bits, stop bit
 
+int ceilMs(qint64 ns)
+{
+    return int(qMax<qint64>(0, (ns + kNsPerMs - 1) / kNsPerMs));
+}
+
 } // namespace
 
 SimServer::SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& timing, const QElapsedTimer& clock,
-    TrafficLog& log, QObject* parent)
+    TrafficLog& log, Collisions& collisions, QObject* parent)
     : QObject(parent)
     , m_fd(fd)
     , m_line(line)
@@ -25,14 +30,14 @@ SimServer::SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& tim
     , m_timing(timing)
     , m_clock(clock)
     , m_log(log)
+    , m_collisions(collisions)
     , m_byteNs(qint64(kBitsPerByte) * 1000000000 / timing.baud)
     , m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
 {
     // A request ends after 3.5 characters of silence; a pseudo-terminal
     // delivers in bursts, so never wait less than a few milliseconds.
-    const qint64 gapNs = m_byteNs * 35 / 10;
     m_silence.setSingleShot(true);
-    m_silence.setInterval(int(qMax<qint64>(5, (gapNs + kNsPerMs - 1) / kNsPerMs)));
+    m_silence.setInterval(qMax(5, ceilMs(m_byteNs * 35 / 10)));
     m_pace.setSingleShot(true);
     m_pace.setTimerType(Qt::PreciseTimer);
     m_retryRead.setSingleShot(true);
@@ -45,8 +50,13 @@ SimServer::SimServer(int fd, Line& line, FaultSet& faults, const LineTiming& tim
 
 SimServer::~SimServer()
 {
-    if (m_tx.active)
-        m_log.note(QStringLiteral("reply cut off after %1 of %2 bytes").arg(m_tx.sent).arg(m_tx.bytes.size()));
+    if (m_tx.active && m_tx.current < m_tx.parts.size()) {
+        const Part& part = m_tx.parts.at(m_tx.current);
+        m_log.note(QStringLiteral("%1 cut off after %2 of %3 bytes")
+                       .arg(QLatin1String(part.name))
+                       .arg(part.sent)
+                       .arg(part.bytes.size()));
+    }
     if (!m_requests.isEmpty())
         m_log.note(QStringLiteral("%1 requests left unanswered").arg(m_requests.size()));
 }
@@ -63,7 +73,14 @@ void SimServer::readAvailable()
         m_retryRead.start();
         return;
     }
-    take(m_splitter.feed(QByteArray(buffer, int(n))));
+    const QByteArray bytes(buffer, int(n));
+    collide(bytes);
+    const qint64 now = m_clock.nsecsElapsed();
+    for (int i = 0; i < bytes.size(); ++i) {
+        m_rxLineNs = qMax(now, m_rxLineNs) + m_byteNs;
+        m_rxEndNs.append(m_rxLineNs);
+    }
+    take(m_splitter.feed(bytes));
     if (!m_splitter.isEmpty())
         m_silence.start();
 }
@@ -73,78 +90,160 @@ void SimServer::lineSilent()
     take(m_splitter.silence());
 }
 
+// The pieces come in the order of the stream, every byte in one of them.
 void SimServer::take(const QList<FrameSplitter::Piece>& pieces)
 {
     for (const FrameSplitter::Piece& piece : pieces) {
+        const int size = int(piece.bytes.size());
+        Request request{piece.bytes, m_rxEndNs.at(0) - m_byteNs, m_rxEndNs.at(size - 1)};
+        m_rxEndNs.remove(0, size);
         if (!piece.frame) {
             m_log.drop(piece.bytes);
             continue;
         }
         m_log.rx(piece.bytes);
-        m_requests.enqueue(piece.bytes);
+        collide(piece.bytes); // behind another request that came in the same burst
+        m_requests.enqueue(request);
+        startNext();
     }
-    startNext();
 }
 
 void SimServer::startNext()
 {
     while (!m_tx.active && !m_requests.isEmpty()) {
-        const QByteArray request = m_requests.dequeue();
-        const QByteArray reply = m_line.handle(request, m_clock.elapsed());
+        const Request request = m_requests.dequeue();
+        const QByteArray reply = m_line.handle(request.bytes, m_clock.elapsed());
         if (reply.isEmpty())
-            m_log.note(QStringLiteral("no module answers address %1").arg(quint8(request.at(0))));
-        begin(m_faults.plan(request, reply));
+            m_log.note(QStringLiteral("no module answers address %1").arg(quint8(request.bytes.at(0))));
+        begin(request, m_faults.plan(request.bytes, reply));
     }
 }
 
-void SimServer::begin(const TxPlan& plan)
+void SimServer::begin(const Request& request, const TxPlan& plan)
 {
     for (const QString& fault : plan.applied)
         m_log.note(QStringLiteral("fault %1").arg(fault));
-    if (!plan.answer || plan.bytes.isEmpty())
-        return;
     m_tx = Transmission();
+    if (plan.echo) {
+        Part echo;
+        echo.name = "echo";
+        echo.bytes = request.bytes;
+        echo.earliestNs = request.startNs; // byte for byte as the request goes by
+        m_tx.parts.append(echo);
+    }
+    if (plan.answer && !plan.bytes.isEmpty()) {
+        Part reply;
+        reply.bytes = plan.bytes;
+        // A request queued behind a transmission is answered after the line is quiet.
+        reply.earliestNs = qMax(request.endNs, m_txLineNs)
+            + (qint64(m_timing.answerDelayMs) + plan.extraDelayMs) * kNsPerMs;
+        reply.pieceSize = plan.pieceSize;
+        reply.pauseNs = plan.pauseMs * kNsPerMs;
+        reply.tiedTail = plan.tiedTail;
+        m_tx.parts.append(reply);
+        if (plan.duplicateGapMs >= 0) {
+            reply.name = "duplicate";
+            reply.earliestNs = 0;
+            reply.gapNs = plan.duplicateGapMs * kNsPerMs;
+            m_tx.parts.append(reply);
+        }
+    }
+    if (m_tx.parts.isEmpty())
+        return;
     m_tx.active = true;
-    m_tx.bytes = plan.bytes;
-    const qint64 start = m_clock.nsecsElapsed() + (m_timing.answerDelayMs + plan.extraDelayMs) * kNsPerMs;
-    const int untied = qMax(1, int(plan.bytes.size()) - plan.tiedTail);
-    for (int i = 0; i < plan.bytes.size(); ++i) {
+    startPart();
+}
+
+void SimServer::startPart()
+{
+    Part& part = m_tx.parts[m_tx.current];
+    const qint64 start = qMax(part.earliestNs, m_txLineNs + part.gapNs);
+    const int untied = qMax(1, int(part.bytes.size()) - part.tiedTail);
+    for (int i = 0; i < part.bytes.size(); ++i) {
         if (i >= untied) {
-            m_tx.dueNs.append(m_tx.dueNs.at(untied - 1));
+            part.dueNs.append(part.dueNs.at(untied - 1));
             continue;
         }
-        const qint64 pauses = plan.pieceSize > 0 ? (i / plan.pieceSize) * plan.pauseMs * kNsPerMs : 0;
-        m_tx.dueNs.append(start + i * m_byteNs + pauses);
+        const qint64 pauses = part.pieceSize > 0 ? (i / part.pieceSize) * part.pauseNs : 0;
+        part.dueNs.append(start + i * m_byteNs + pauses);
     }
     sendDue();
 }
 
-// Writes the bytes whose time has come and sleeps until the next one is due.
+// Writes the bytes whose time has come and sleeps until the next one is due;
+// after the last part, until its last byte has ended on the line.
 void SimServer::sendDue()
 {
     const qint64 now = m_clock.nsecsElapsed();
-    int due = m_tx.sent;
-    while (due < m_tx.bytes.size() && m_tx.dueNs.at(due) <= now)
-        ++due;
-    if (due > m_tx.sent) {
-        if (m_tx.firstNs < 0)
-            m_tx.firstNs = now;
-        const ssize_t written = ::write(m_fd, m_tx.bytes.constData() + m_tx.sent, size_t(due - m_tx.sent));
-        if (written < due - m_tx.sent) {
-            // Like a receiver that does not keep up: what it does not take is lost.
-            m_log.note(
-                QStringLiteral("receiver overrun, %1 byte(s) lost").arg(due - m_tx.sent - qMax<ssize_t>(0, written)));
+    if (m_tx.current == m_tx.parts.size()) {
+        if (now < m_txLineNs) {
+            m_pace.start(ceilMs(m_txLineNs - now));
+            return;
         }
-        m_tx.sent = due;
-    }
-    if (m_tx.sent < m_tx.bytes.size()) {
-        const qint64 waitNs = m_tx.dueNs.at(m_tx.sent) - now;
-        m_pace.start(int(qMax<qint64>(0, (waitNs + kNsPerMs - 1) / kNsPerMs)));
+        m_tx.active = false;
+        startNext();
         return;
     }
-    m_log.tx(m_tx.firstNs, m_tx.bytes);
-    m_tx.active = false;
-    startNext();
+    Part& part = m_tx.parts[m_tx.current];
+    int due = part.sent;
+    while (due < part.bytes.size() && part.dueNs.at(due) <= now)
+        ++due;
+    if (due > part.sent) {
+        if (part.firstNs < 0)
+            part.firstNs = now;
+        const int count = due - part.sent;
+        const ssize_t written = ::write(m_fd, part.bytes.constData() + part.sent, size_t(count));
+        if (written < count) {
+            // Like a receiver that does not keep up: what it does not take is lost.
+            m_log.note(QStringLiteral("receiver overrun, %1 byte(s) lost").arg(count - qMax<ssize_t>(0, written)));
+        }
+        // Lost or not, the bytes went out on the line, one after the other.
+        m_txLineNs = qMax(now, m_txLineNs) + count * m_byteNs;
+        part.sent = due;
+    }
+    if (part.sent < part.bytes.size()) {
+        m_pace.start(ceilMs(part.dueNs.at(part.sent) - now));
+        return;
+    }
+    m_log.tx(part.firstNs, part.bytes);
+    if (++m_tx.current < m_tx.parts.size())
+        startPart();
+    else
+        sendDue();
+}
+
+// A module does not listen while it sends: it goes on with its echo, reply
+// and duplicate as planned, and the request behind the collision is answered
+// after them. Counted once per transmission.
+void SimServer::collide(const QByteArray& incoming)
+{
+    if (!m_tx.active || m_tx.collided)
+        return;
+    m_tx.collided = true;
+    ++m_collisions.count;
+    m_log.note(QStringLiteral("collision: %1 came in while %2").arg(TrafficLog::hex(incoming), lineState()));
+}
+
+// What the module had on the line, or was about to put there.
+QString SimServer::lineState() const
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    if (m_tx.current == m_tx.parts.size()) {
+        const Part& last = m_tx.parts.last();
+        return QStringLiteral("the %1 %2 was still on the line (%3 ms more)")
+            .arg(QLatin1String(last.name), TrafficLog::hex(last.bytes))
+            .arg(ceilMs(m_txLineNs - now));
+    }
+    const Part& part = m_tx.parts.at(m_tx.current);
+    if (part.sent == 0) {
+        return QStringLiteral("the %1 %2 was due in %3 ms")
+            .arg(QLatin1String(part.name), TrafficLog::hex(part.bytes))
+            .arg(ceilMs(part.dueNs.at(0) - now));
+    }
+    return QStringLiteral("sending the %1 %2 (%3 of %4 bytes out)")
+        .arg(QLatin1String(part.name), TrafficLog::hex(part.bytes))
+        .arg(part.sent)
+        .arg(part.bytes.size());
 }
 
 } // namespace kxsim

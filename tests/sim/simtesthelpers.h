@@ -7,6 +7,7 @@
 #include "options.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -17,6 +18,12 @@ namespace simtest {
 inline QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text));
+}
+
+// How many lines of a log match `pattern`.
+inline int countLines(const QStringList& lines, const QString& pattern)
+{
+    return int(lines.filter(QRegularExpression(pattern)).size());
 }
 
 inline QString hexText(const QByteArray& bytes)

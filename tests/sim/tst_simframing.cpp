@@ -132,6 +132,17 @@ void TestSimFraming::parseFault_data()
     QTest::newRow("exception") << "exception:4,fc=3" << true << "6 4 0 3 -1 -1 0 -1";
     QTest::newRow("exception 255") << "exception:0xFF" << true << "6 255 0 -1 -1 -1 0 -1";
     QTest::newRow("garbage at an address") << "garbage:7,addr=5" << true << "7 7 0 -1 -1 5 0 -1";
+    QTest::newRow("duplicate right behind") << "duplicate" << true << "8 0 0 -1 -1 -1 0 -1";
+    QTest::newRow("duplicate with a gap") << "duplicate:250,fc=3,count=1" << true << "8 250 0 3 -1 -1 0 1";
+    QTest::newRow("echo") << "echo,addr=9" << true << "9 0 0 -1 -1 9 0 -1";
+    QTest::newRow("echo only") << "echo:only,after=2" << true << "9 1 0 -1 -1 -1 2 -1";
+    QTest::newRow("noise") << "noise:4,channel=3" << true << "10 4 0 -1 3 -1 0 -1";
+    QTest::newRow("echo twice") << "echo:twice" << false << "";
+    QTest::newRow("echo with a number") << "echo:1" << false << "";
+    QTest::newRow("duplicate with two numbers") << "duplicate:1:2" << false << "";
+    QTest::newRow("noise without a count") << "noise" << false << "";
+    QTest::newRow("noise of 0 bytes") << "noise:0" << false << "";
+    QTest::newRow("hold is late") << "hold:100" << false << "";
     QTest::newRow("exception 0") << "exception:0" << false << "";
     QTest::newRow("exception 256") << "exception:256" << false << "";
     QTest::newRow("exception without code") << "exception" << false << "";
@@ -176,8 +187,9 @@ void TestSimFraming::faultPlans_data()
     QTest::addColumn<QStringList>("faults");
     // One entry per request in turn: the request (no CRC) and what goes out,
     // "-" for nothing, "=" for the reply unchanged, "~N" for N bytes of
-    // garbage, or hex; then "late/piece/pause/tied", tied being the bytes
-    // written with the one before them.
+    // garbage, "R+" in front of it for the request sent back first, or hex;
+    // then "late/piece/pause/tied", tied being the bytes written with the one
+    // before them; then "twice" for a duplicate, with its gap in ms.
     QTest::addColumn<QStringList>("exchanges");
 
     QTest::newRow("none") << QStringList() << QStringList{"01 03 04 01 00 01|=|0/0/0/0"};
@@ -212,6 +224,23 @@ void TestSimFraming::faultPlans_data()
         << QStringList{"garbage:4,fc=0x25"} << QStringList{"01 25 02 00 00 01|~4|0/0/0/0", "01 03 04 01 00 01|=|0/0/0/0"};
     QTest::newRow("no-answer silences garbage")
         << QStringList{"garbage:4", "no-answer"} << QStringList{"01 25 02 00 00 01|-|0/0/0/0"};
+    // Echo, like garbage, also meets requests that nobody answers.
+    QTest::newRow("echo, also where nobody answers")
+        << QStringList{"echo"} << QStringList{"01 25 02 00 00 01|R+=|0/0/0/0", "09 25 02 00 00 01|R+-|0/0/0/0"};
+    QTest::newRow("echo only, once")
+        << QStringList{"echo:only,count=1"} << QStringList{"01 25 02 00 00 01|R+-|0/0/0/0", "01 25 02 00 00 01|=|0/0/0/0"};
+    QTest::newRow("echo of a silenced reply") << QStringList{"no-answer", "echo,fc=3"}
+                                              << QStringList{"01 03 04 01 00 01|R+-|0/0/0/0"};
+    QTest::newRow("duplicate repeats the shaped reply")
+        << QStringList{"duplicate:40", "short:4", "extra:1", "late:30"}
+        << QStringList{"01 25 02 00 00 01|01 25 02 01 A5|30/0/0/1|twice 40"};
+    QTest::newRow("duplicate right behind, after the first")
+        << QStringList{"duplicate,after=1"}
+        << QStringList{"01 25 02 00 00 01|=|0/0/0/0", "01 25 02 00 00 01|=|0/0/0/0|twice 0"};
+    QTest::newRow("noise follows extra bytes, tied to the reply")
+        << QStringList{"noise:3", "extra:2"} << QStringList{"FA 25 02 00 00 01|FA 25 02 01 00 57 48 A5 A5 ~3|0/0/0/5"};
+    QTest::newRow("noise where nobody answers: none")
+        << QStringList{"noise:3"} << QStringList{"09 25 02 00 00 01|-|0/0/0/0"};
 }
 
 void TestSimFraming::faultPlans()
@@ -231,16 +260,26 @@ void TestSimFraming::faultPlans()
         const QByteArray request = withCrc(QByteArray::fromHex(parts[0].toLatin1()));
         const QByteArray reply = line.handle(request, 0);
         const TxPlan plan = set.plan(request, reply);
+        QString expected = parts[1];
         QString sent = !plan.answer ? "-" : plan.bytes == reply ? "=" : simtest::hexText(plan.bytes);
-        if (parts[1].startsWith('~') && plan.answer && !hasValidCrc(plan.bytes))
+        if (expected.contains(" ~") && plan.answer) {
+            // The reply as given, then that many bytes of noise.
+            const int noise = expected.section(" ~", 1).toInt();
+            sent = simtest::hexText(plan.bytes.chopped(noise)) + QStringLiteral(" ~%1").arg(noise);
+        } else if (expected.startsWith('~') && plan.answer && !hasValidCrc(plan.bytes)) {
             sent = QStringLiteral("~%1").arg(plan.bytes.size());
-        QCOMPARE(sent, parts[1]);
+        }
+        if (plan.echo)
+            sent.prepend("R+");
+        QCOMPARE(sent, expected);
         QCOMPARE(QStringLiteral("%1/%2/%3/%4")
                      .arg(plan.extraDelayMs)
                      .arg(plan.pieceSize)
                      .arg(plan.pauseMs)
                      .arg(plan.tiedTail),
                  parts[2]);
+        QCOMPARE(plan.duplicateGapMs < 0 ? QString() : QStringLiteral("twice %1").arg(plan.duplicateGapMs),
+            parts.value(3));
     }
 }
 
@@ -266,7 +305,9 @@ void TestSimFraming::garbageNeverPassesACrcCheck()
         seen.insert(plan.bytes);
     }
     QCOMPARE(seen.size(), 5000);
-    QCOMPARE(set.summary(), "FAULTS no-answer=0 late=0 short=0 corrupt=0 pieces=0 extra=0 exception=0 garbage=5000");
+    QCOMPARE(set.summary(),
+        "FAULTS no-answer=0 late=0 short=0 corrupt=0 pieces=0 extra=0 exception=0 garbage=5000 duplicate=0 echo=0 "
+        "noise=0");
 }
 
 void TestSimFraming::soakOptions_data()
@@ -278,12 +319,12 @@ void TestSimFraming::soakOptions_data()
     QTest::newRow("percent") << QStringList{"--random-faults", "3"} << "30000 1 0 1000";
     QTest::newRow("decimals and seed") << QStringList{"--random-faults", "2.5:42"} << "25000 42 0 1000";
     QTest::newRow("smallest step") << QStringList{"--random-faults", "0.0001"} << "1 1 0 1000";
-    QTest::newRow("14 percent, hex seed") << QStringList{"--random-faults", "14:0x10"} << "140000 16 0 1000";
+    QTest::newRow("10 percent, hex seed") << QStringList{"--random-faults", "10:0x10"} << "100000 16 0 1000";
     QTest::newRow("unplug") << QStringList{"--unplug-every", "5"} << "0 1 5000 1000";
     QTest::newRow("unplug, decimals, down") << QStringList{"--unplug-every", "0.25:300"} << "0 1 250 300";
     QTest::newRow("unplug, down 0") << QStringList{"--unplug-every", "2:0"} << "0 1 2000 0";
     const char* refused[][2] = {
-        {"--random-faults", "14.01"},
+        {"--random-faults", "10.0001"},
         {"--random-faults", "0.00001"},
         {"--random-faults", "-1"},
         {"--random-faults", "2,5"},
@@ -319,12 +360,12 @@ void TestSimFraming::soakOptions()
 }
 
 // Each random fault shapes its reply as its logged text says, within its
-// ranges; at 14 % about one reply in seven gets each kind.
+// ranges; at 9 % about one reply in eleven gets each kind.
 void TestSimFraming::randomFaultsShapeRepliesAsLogged()
 {
     Line line(simtest::setupFor({"--fixed"}));
     FaultSet set;
-    set.setRandom({140000, 7});
+    set.setRandom({90000, 7});
     // Replies of 9, 7 and 325 bytes, and a request nobody answers.
     const QList<QByteArray> requests{
         frame("01 03 04 01 00 02"), frame("FA 25 02 00 00 01"), frame("01 03 0A 01 00 A0"), frame("09 03 04 01 00 02")};
@@ -350,6 +391,8 @@ void TestSimFraming::randomFaultsShapeRepliesAsLogged()
         int late = 0;
         int piece = 0;
         int pause = 0;
+        int gap = -1;
+        const bool echoOnly = text == "echo:only";
         if (kind == "late") {
             QVERIFY2(a >= 50 && a <= 400, qPrintable(text));
             late = a;
@@ -369,29 +412,48 @@ void TestSimFraming::randomFaultsShapeRepliesAsLogged()
         } else if (kind == "exception") {
             QVERIFY2(a == 2 || a == 4, qPrintable(text));
             bytes = exceptionReply(request, quint8(a));
+        } else if (kind == "duplicate") {
+            QVERIFY2(a >= 0 && a <= 50, qPrintable(text));
+            gap = a;
+        } else if (kind == "noise") {
+            // Random bytes, right behind the reply.
+            QVERIFY2(a >= 1 && a <= 8 && plan.bytes.size() == reply.size() + a, qPrintable(text));
+            bytes = plan.bytes;
+            QCOMPARE(bytes.left(reply.size()), reply);
+            QCOMPARE(plan.tiedTail, a);
+        } else if (kind == "echo") {
+            QVERIFY2(text == "echo" || echoOnly, qPrintable(text));
         } else if (kind != "no-answer") {
             QCOMPARE(text, QString());
         }
-        QCOMPARE(plan.answer, kind != "no-answer");
+        QCOMPARE(plan.answer, kind != "no-answer" && !echoOnly);
+        QCOMPARE(plan.echo, kind == "echo");
+        QCOMPARE(plan.duplicateGapMs, gap);
         if (plan.answer)
             QCOMPARE(plan.bytes, bytes);
         QCOMPARE(QStringLiteral("%1/%2/%3").arg(plan.extraDelayMs).arg(plan.pieceSize).arg(plan.pauseMs),
             QStringLiteral("%1/%2/%3").arg(late).arg(piece).arg(pause));
     }
-    // 2100 replies: about 294 of each kind, 42 left alone; the numbers vary.
+    // 2100 replies: about 189 of each kind, 210 left alone; the numbers vary.
     QString summary = QStringLiteral("FAULTS");
-    for (const char* kind : {"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception"}) {
-        QVERIFY2(counts.value(kind) > 200 && counts.value(kind) < 400, kind);
-        QVERIFY2(variants.value(kind).size() > 1 || QLatin1String(kind) == "no-answer", kind);
+    for (const char* kind : {"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception", "garbage",
+             "duplicate", "echo", "noise"}) {
+        if (QLatin1String(kind) == "garbage") {
+            QCOMPARE(counts.value(kind), 0);
+        } else {
+            QVERIFY2(counts.value(kind) > 130 && counts.value(kind) < 250, kind);
+            QVERIFY2(variants.value(kind).size() > 1 || QLatin1String(kind) == "no-answer", kind);
+        }
         summary += QStringLiteral(" %1=%2").arg(kind).arg(counts.value(kind));
     }
-    QVERIFY(counts.value(QString()) > 0);
-    QCOMPARE(set.summary(), summary + " garbage=0");
+    QVERIFY(counts.value(QString()) > 130);
+    QCOMPARE(set.summary(), summary);
 }
 
 namespace {
 
-// The faults that --random-faults OPTION puts on 500 reads, a text per read.
+// The faults that --random-faults OPTION puts on 500 reads, a text per read:
+// the faults and the bytes they make, empty for a read left alone.
 QStringList randomRun(const QString& option)
 {
     SimConfig config;
@@ -403,8 +465,10 @@ QStringList randomRun(const QString& option)
     set.setRandom(config.randomFaults);
     const QByteArray request = frame("01 03 04 01 00 02");
     QStringList texts;
-    for (int i = 0; i < 500; ++i)
-        texts << set.plan(request, line.handle(request, 0)).applied.join('+');
+    for (int i = 0; i < 500; ++i) {
+        const TxPlan plan = set.plan(request, line.handle(request, 0));
+        texts << (plan.applied.isEmpty() ? QString() : plan.applied.join('+') + ' ' + simtest::hexText(plan.bytes));
+    }
     return texts;
 }
 
@@ -417,7 +481,11 @@ void TestSimFraming::randomFaultsRepeatWithTheirSeed()
     QVERIFY(randomRun("5:100") != run);
     QCOMPARE(randomRun("5"), randomRun("5:1"));
     const int faulted = int(run.size() - run.count(QString()));
-    QVERIFY2(faulted > 100 && faulted < 250, qPrintable(QString::number(faulted))); // about 35 % of 500
+    QVERIFY2(faulted > 180 && faulted < 320, qPrintable(QString::number(faulted))); // about 50 % of 500
+    // Every kind takes part, and noise makes the same bytes again.
+    for (const char* kind : {"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception", "duplicate",
+             "echo", "noise"})
+        QVERIFY2(!run.filter(QRegularExpression(QStringLiteral("^%1(:| )").arg(kind))).isEmpty(), kind);
     QCOMPARE(randomRun("0:99"), QStringList(500, QString()));
 }
 

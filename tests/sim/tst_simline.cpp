@@ -322,8 +322,9 @@ void TestSimLine::commandLine_data()
     QTest::newRow("not-recognised channel 11") << QStringList{"--not-recognised", "11:1"} << 2 << "11:1";
     QTest::newRow("--help, random faults") << QStringList{"--help"} << 0 << "--random-faults PERCENT[:SEED]";
     QTest::newRow("--help, unplugging") << QStringList{"--help"} << 0 << "--unplug-every SECONDS[:DOWN_MS]";
+    QTest::newRow("--help, collisions") << QStringList{"--help"} << 0 << "\"COLLISIONS N\" after the FAULTS line";
     QTest::newRow("bad fault") << QStringList{"--fault", "late"} << 2 << "late";
-    QTest::newRow("random faults above 14 %") << QStringList{"--random-faults", "15"} << 2 << "--random-faults";
+    QTest::newRow("random faults above 10 %") << QStringList{"--random-faults", "10.5"} << 2 << "--random-faults";
     QTest::newRow("unplugging a device") << QStringList{"--device", "/dev/null", "--unplug-every", "5"} << 2
                                          << "--device";
     QTest::newRow("device at an odd baud") << QStringList{"--device", "/dev/null", "--baud", "1000"} << 2 << "1000";

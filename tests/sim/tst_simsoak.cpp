@@ -9,16 +9,12 @@
 #include <QSerialPort>
 #include <QtTest>
 
+using simtest::countLines;
 using simtest::frame;
 using simtest::hex;
 using kxsim::withCrc;
 
 namespace {
-
-int countLines(const QStringList& lines, const QString& pattern)
-{
-    return int(lines.filter(QRegularExpression(pattern)).size());
-}
 
 // The device of the last "NOTE replugged <device>" line, empty before the first.
 QString lastReplugged(const SimProcess& sim)
@@ -60,53 +56,67 @@ private slots:
 };
 
 // A soak script counts the "NOTE fault" lines by kind; the FAULTS line at the
-// end says the same, and the line carries exactly what the TX lines say.
+// end says the same, and the line carries exactly what the TX lines say:
+// what the same seed brings about in this process, byte for byte. Forty
+// requests in one burst run into the first reply: one collision.
 void TestSimSoak::randomFaultsAreLoggedAndCounted()
 {
-    QTemporaryDir dir;
-    const QString log = dir.filePath("traffic.log");
-    QProcess sim;
-    sim.start(KX_SIM_PATH, {"--link-dir", dir.path(), "--log", log, "--fixed", "--random-faults", "10:3"});
-    QVERIFY(sim.waitForReadyRead(10000));
-    QVERIFY(sim.readLine().startsWith("READY "));
-    PortClient port;
-    QVERIFY(port.open(dir.filePath("dev/COM4")));
+    const QStringList args{"--fixed", "--random-faults", "7:3"};
+    kxsim::SimConfig config;
+    QString error;
+    QVERIFY2(kxsim::parseCommandLine(QStringList{"kx7300e-sim"} + args, &config, &error), qPrintable(error));
+    kxsim::Line line(config.line);
+    kxsim::FaultSet faults;
+    faults.setRandom(config.randomFaults);
     const QByteArray request = frame("01 03 04 01 00 02");
-    QVERIFY(port.send(request.repeated(40)));
+    QByteArray expected;
+    QStringList applied;
+    int transmissions = 0;
+    for (int i = 0; i < 40; ++i) {
+        const kxsim::TxPlan plan = faults.plan(request, line.handle(request, 0));
+        applied += plan.applied;
+        if (plan.echo) {
+            expected += request;
+            ++transmissions;
+        }
+        if (plan.answer && !plan.bytes.isEmpty()) {
+            const int copies = plan.duplicateGapMs >= 0 ? 2 : 1;
+            expected += plan.bytes.repeated(copies);
+            transmissions += copies;
+        }
+    }
+    QVERIFY2(applied.size() >= 10, qPrintable(applied.join(' '))); // about 28 of 40 at 10 x 7 %
 
-    // Each request ends in a reply or in silence.
-    QStringList lines;
-    const auto logged = [&] {
-        QFile file(log);
-        lines = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).split('\n') : QStringList();
-        if (!lines.isEmpty())
-            lines.removeLast(); // empty, or a line still being written
-        return countLines(lines, " TX ") + countLines(lines, " NOTE fault (no-answer|short:0)$");
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(logged(), 40, 30000);
+    simtest::ProcessRig rig;
+    QVERIFY(rig.start(args));
+    QVERIFY(rig.port.send(request.repeated(40)));
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(rig.logLines(), " TX "), transmissions, 30000);
+    const QStringList lines = rig.logLines();
     QCOMPARE(countLines(lines, " RX "), 40);
-
     QByteArray sent;
-    for (const QString& line : lines.filter(" TX "))
-        sent += QByteArray::fromHex(line.section(' ', 4).toLatin1());
-    QCOMPARE(port.exchange({}, int(sent.size()), 10000).bytes.toHex(' '), sent.toHex(' '));
+    for (const QString& l : lines.filter(" TX "))
+        sent += QByteArray::fromHex(l.section(' ', 4).toLatin1());
+    QCOMPARE(sent.toHex(' '), expected.toHex(' '));
+    QCOMPARE(rig.port.exchange({}, int(sent.size()), 10000).bytes.toHex(' '), sent.toHex(' '));
 
-    const QStringList kinds{"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception", "garbage"};
+    const QStringList kinds{"no-answer", "late", "short", "corrupt", "pieces", "extra", "exception", "garbage",
+        "duplicate", "echo", "noise"};
     const QStringList notes = lines.filter(" NOTE fault ");
     QString summary = "FAULTS";
     for (const QString& kind : kinds)
         summary += QStringLiteral(" %1=%2").arg(kind).arg(countLines(notes, " NOTE fault " + kind + "(:|$)"));
-    const QRegularExpression shape(
-        " NOTE fault (no-answer|late:\\d+|short:\\d+|corrupt:\\d+|pieces:\\d+:\\d+|extra:\\d+|exception:[24])$");
-    for (const QString& note : notes)
+    const QRegularExpression shape(" NOTE fault (no-answer|late:\\d+|short:\\d+|corrupt:\\d+|pieces:\\d+:\\d+"
+                                   "|extra:\\d+|exception:[24]|duplicate:\\d+|echo|echo:only|noise:\\d+)$");
+    QStringList logged;
+    for (const QString& note : notes) {
         QVERIFY2(shape.match(note).hasMatch(), qPrintable(note));
-    QVERIFY2(notes.size() >= 10, qPrintable(summary)); // about 28 of 40 at 7 x 10 %
+        logged << note.section(' ', 4);
+    }
+    QCOMPARE(logged, applied);
 
-    sim.terminate();
-    QVERIFY(sim.waitForFinished(5000));
-    QCOMPARE(sim.exitCode(), 0);
-    const QStringList err = QString::fromLocal8Bit(sim.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(err.value(err.size() - 1), summary);
+    const QStringList err = rig.stop();
+    QCOMPARE(err.value(err.size() - 2), summary);
+    QCOMPARE(err.value(err.size() - 1), QStringLiteral("COLLISIONS 1"));
 }
 
 // The tool's open port fails at the unplug, the link comes back to a new
