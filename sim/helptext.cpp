@@ -123,16 +123,18 @@ Line time and collisions:
   line rate, and is on the line until its last byte has ended there (10 bits
   after it was written).
   The line is half-duplex: from the moment a request is taken until its echo,
-  reply and duplicate have ended on the line, the module is busy; request
-  bytes that come in meanwhile are a collision, logged as
+  reply and duplicate have ended on the line, the module is busy. Request
+  bytes that come in while it has bytes on the line are a collision, logged as
     NOTE collision: <bytes> came in while <what was on the line>
   e.g. "while sending the reply 01 03 ... (50 of 325 bytes out)", "while the
-  reply ... was due in 180 ms", "while the duplicate ... was due in 40 ms",
-  "while the reply ... was still on the line (1 ms more)". Each busy time
-  counts once, however many bytes run into it. The module does not listen
-  while it sends: it finishes its echo, reply and duplicate unchanged and
-  answers the request that collided after them. At the end stderr gets the
-  line "COLLISIONS N" after the FAULTS line, also when N is 0.
+  reply ... was still on the line (1 ms more)". Request bytes that come in
+  while a reply or a duplicate is only due (a late reply, the gap before a
+  duplicate) overtake it: logged as "NOTE overtaken: ... came in while the
+  reply ... was due in 180 ms", not counted. Each busy time counts once,
+  however many bytes run into it. The module does not listen while it sends:
+  it finishes its echo, reply and duplicate unchanged and answers the request
+  that collided after them. At the end stderr gets the line "COLLISIONS N"
+  after the FAULTS line, also when N is 0.
 
 Unplugging: --unplug-every SECONDS[:DOWN_MS]
                            for a soak test of reconnecting: after SECONDS

@@ -214,11 +214,22 @@ void SimServer::sendDue()
 
 // A module does not listen while it sends: it goes on with its echo, reply
 // and duplicate as planned, and the request behind the collision is answered
-// after them. Counted once per transmission.
+// after them. Request bytes that come while the module has bytes on the line
+// collide with them on a half-duplex bus: counted once per transmission.
+// Bytes that come while its reply (or a duplicate) is only due have the line
+// to themselves; the answer is overtaken, noted but not counted: a master
+// that waited for its deadline cannot know of a reply later than that.
 void SimServer::collide(const QByteArray& incoming)
 {
     if (!m_tx.active || m_tx.collided)
         return;
+    const bool sending = m_tx.current < m_tx.parts.size() && m_tx.parts.at(m_tx.current).sent > 0;
+    if (!sending && m_clock.nsecsElapsed() >= m_txLineNs) {
+        if (!m_tx.overtaken)
+            m_log.note(QStringLiteral("overtaken: %1 came in while %2").arg(TrafficLog::hex(incoming), lineState()));
+        m_tx.overtaken = true;
+        return;
+    }
     m_tx.collided = true;
     ++m_collisions.count;
     m_log.note(QStringLiteral("collision: %1 came in while %2").arg(TrafficLog::hex(incoming), lineState()));

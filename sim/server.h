@@ -74,6 +74,7 @@ private:
         int current = 0;
         bool active = false;
         bool collided = false; // counted once, however many bytes run into it
+        bool overtaken = false; // noted once
     };
 
     void readAvailable();

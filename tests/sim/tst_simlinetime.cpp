@@ -89,28 +89,29 @@ void TestSimLineTime::collisions_data()
     QTest::addColumn<int>("quietMs");
     QTest::addColumn<int>("total"); // bytes that come back for both requests
     QTest::addColumn<int>("collisions");
-    QTest::addColumn<QString>("note"); // the end of the collision's line
+    QTest::addColumn<QString>("note"); // the end of the collision's line (or, without one, the overtaken one's)
 
     const QByteArray address = frame("01 25 02 00 00 01"); // 7 bytes back
     QTest::newRow("into a long reply") << QStringList() << frame("01 03 01 01 00 A0") << 50 << 0 << 325 + 7 << 1
                                        << "came in while sending the reply 01 03 40 .* \\(\\d+ of 325 bytes out\\)";
     QTest::newRow("while a late reply is due")
-        << QStringList{"--fault", "late:400,count=1"} << address << 0 << 100 << 14 << 1
+        << QStringList{"--fault", "late:400,count=1"} << address << 0 << 100 << 14 << 0
         << "came in while the reply 01 25 02 01 00 B2 9C was due in \\d+ ms";
     // At 110 baud a byte is on the line for 91 ms after it was written.
     QTest::newRow("behind the last byte, still on the line")
         << QStringList{"--baud", "110"} << address << 7 << 0 << 14 << 1
         << "came in while the reply 01 25 02 01 00 B2 9C was still on the line \\(\\d+ ms more\\)";
-    QTest::newRow("before the duplicate") << QStringList{"--fault", "duplicate:400,count=1"} << address << 7 << 0
-                                          << 21 << 1 << "came in while the duplicate 01 25 02 01 00 B2 9C was due in \\d+ ms";
+    QTest::newRow("before the duplicate") << QStringList{"--fault", "duplicate:400,count=1"} << address << 7 << 20
+                                          << 21 << 0 << "came in while the duplicate 01 25 02 01 00 B2 9C was due in \\d+ ms";
     QTest::newRow("once the line is quiet") << QStringList{"--baud", "110"} << address << 7 << 300 << 14 << 0 << "";
     QTest::newRow("after a duplicate, once quiet")
         << QStringList{"--fault", "duplicate:100,count=1"} << address << 14 << 100 << 21 << 0 << "";
 }
 
-// A master that writes while the module sends, or has a reply on its way,
-// collides with it on a half-duplex line; one that waits for the line to be
-// quiet does not. The module finishes what it sends and then answers the
+// A master that writes while the module sends collides with it on a
+// half-duplex line; one that writes while a reply is only due overtakes it
+// (noted, not counted), and one that waits for the line to be quiet does
+// neither. The module finishes what it sends and then answers the
 // second request.
 void TestSimLineTime::collisions()
 {
@@ -138,10 +139,12 @@ void TestSimLineTime::collisions()
     const QStringList err = rig.stop();
     QCOMPARE(err.value(err.size() - 1), QStringLiteral("COLLISIONS %1").arg(collisions));
     QCOMPARE(countLines(lines, " NOTE collision: "), collisions);
-    if (collisions > 0) {
-        const QString pattern = QStringLiteral(" NOTE collision: %1 %2$")
-                                    .arg(QRegularExpression::escape(simtest::hexText(second)), note);
-        QVERIFY2(countLines(lines, pattern) == 1, qPrintable(lines.filter(" NOTE collision").join('\n')));
+    if (!note.isEmpty()) {
+        // Only bytes on the line collide; a reply that is only due is overtaken.
+        const QString pattern = QStringLiteral(" NOTE %1: %2 %3$")
+                                    .arg(collisions > 0 ? "collision" : "overtaken",
+                                         QRegularExpression::escape(simtest::hexText(second)), note);
+        QVERIFY2(countLines(lines, pattern) == 1, qPrintable(lines.filter(" NOTE ").join('\n')));
     }
 }
 

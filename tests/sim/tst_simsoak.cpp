@@ -58,7 +58,8 @@ private slots:
 // A soak script counts the "NOTE fault" lines by kind; the FAULTS line at the
 // end says the same, and the line carries exactly what the TX lines say:
 // what the same seed brings about in this process, byte for byte. Forty
-// requests in one burst run into the first reply: one collision.
+// requests in one burst run into the first reply: one collision (or, when
+// that reply is only due, one overtaking).
 void TestSimSoak::randomFaultsAreLoggedAndCounted()
 {
     const QStringList args{"--fixed", "--random-faults", "7:3"};
@@ -116,7 +117,11 @@ void TestSimSoak::randomFaultsAreLoggedAndCounted()
 
     const QStringList err = rig.stop();
     QCOMPARE(err.value(err.size() - 2), summary);
-    QCOMPARE(err.value(err.size() - 1), QStringLiteral("COLLISIONS 1"));
+    // The burst ran into the first transmission once: a collision when it
+    // was on the line, an overtaking when it was only due.
+    const int collided = countLines(lines, " NOTE collision: ");
+    QCOMPARE(collided + countLines(lines, " NOTE overtaken: "), 1);
+    QCOMPARE(err.value(err.size() - 1), QStringLiteral("COLLISIONS %1").arg(collided));
 }
 
 // The tool's open port fails at the unplug, the link comes back to a new
