@@ -150,9 +150,19 @@ void TestLineFaults::nothingIsWrittenWhileADuplicateComes()
     QCOMPARE(line.collisions(), 0);
     QCOMPARE(line.sim.requests().size(), 10);
     // A reply that runs straight into its copy cannot be told from a late
-    // one followed by the right one: it is not taken.
+    // one followed by the right one: it is not taken. A copy that comes
+    // only after the line fell quiet behind the reply is stray bytes, and
+    // the reply stands.
     QVERIFY(line.noWrongValue());
-    QCOMPARE(line.replyResults(), QStringList(10, QStringLiteral("重复应答")));
+    const QStringList results = line.replyResults();
+    QCOMPARE(results.size(), 10);
+    for (int ch = 1; ch <= 10; ++ch) {
+        const QString& result = results.at(ch - 1);
+        QVERIFY2(result == QStringLiteral("重复应答") ? line.blank(ch)
+                 : result == QStringLiteral("正常") && line.holds(ch, 1, ch),
+                 qPrintable(QStringLiteral("%1: %2").arg(ch).arg(result)));
+    }
+    QVERIFY(results.contains(QStringLiteral("重复应答")));
 }
 
 void TestLineFaults::strayBytesAfterEveryReplyAreOneRowEach()
