@@ -108,9 +108,9 @@ void TestReportSim::reportOfAFixedSession()
     // Each channel's summary row, and its sensors' last values.
     const QString time = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
     const QStringList rows{
-        QStringLiteral("通道1\\s+4\\s+4\\s+0\\s+0\\s+-9\\.89\\s+-9\\.59\\s+-9\\.74\\s+") + time,
-        QStringLiteral("通道2\\s+4\\s+3\\s+1\\s+0\\s+0\\.11\\s+0\\.41\\s+0\\.24\\s+") + time + QStringLiteral("\\s+3#"),
-        QStringLiteral("通道3\\s+4\\s+3\\s+0\\s+1\\s+10\\.11\\s+10\\.41\\s+10\\.28\\s+") + time + QStringLiteral("\\s+2#"),
+        QStringLiteral("通道1\\s+4\\s+4\\s+0\\s+0\\s+0\\s+-9\\.89\\s+-9\\.59\\s+-9\\.74\\s+") + time,
+        QStringLiteral("通道2\\s+4\\s+3\\s+1\\s+0\\s+0\\s+0\\.11\\s+0\\.41\\s+0\\.24\\s+") + time + QStringLiteral("\\s+3#"),
+        QStringLiteral("通道3\\s+4\\s+3\\s+0\\s+1\\s+0\\s+10\\.11\\s+10\\.41\\s+10\\.28\\s+") + time + QStringLiteral("\\s+2#"),
         QStringLiteral("1# -9\\.89\\s+2# -9\\.79\\s+3# -9\\.69\\s+4# -9\\.59"),
         QStringLiteral("1# 0\\.11\\s+2# 0\\.21\\s+3# 未接线\\s+4# 0\\.41"),
         QStringLiteral("1# 10\\.11\\s+2# 未识别\\s+3# 10\\.31\\s+4# 10\\.41"),

@@ -28,7 +28,7 @@ void AddValues(QList<ReportBlock>& blocks, int channel, const Readings& readings
         if (k % kValuesPerRow == 0)
             rows.append(QStringList());
         const SensorCell cell = readings.cell(channel, k);
-        QString value = cell.hasValue ? TemperatureText(cell.raw, decimalPoint) : QStringLiteral("—");
+        QString value = cell.hasValue ? ReadingText(cell.raw, decimalPoint) : QStringLiteral("—");
         if (cell.hasValue && cell.stale) {
             value += QLatin1Char('*');
             stale = true;
