@@ -106,6 +106,7 @@ private:
     double m_width = 0;
     double m_bottom = 0;
     double m_y = 0;
+    bool m_singleLine = false; // the cells of the table being written never wrap
 };
 
 QVector<double> PageWriter::columnWidths(const QStringList& header, const QList<QStringList>& rows, int columns,
@@ -149,14 +150,14 @@ QFont PageWriter::evenCellFont(const QList<QStringList>& rows, int columns) cons
         for (const QString& cell : cells)
             widest = std::max(widest, metrics.horizontalAdvance(cell));
     if (widest > room)
-        font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * room / widest));
+        font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * 0.95 * room / widest));
     return font;
 }
 
 double PageWriter::rowHeight(const QStringList& cells, const QVector<double>& widths, const QFont& font) const
 {
     double h = QFontMetricsF(font, &m_writer).height();
-    for (int c = 0; c < cells.size() && c < widths.size(); ++c)
+    for (int c = 0; c < cells.size() && c < widths.size() && !m_singleLine; ++c)
         h = std::max(h, height(cells.at(c), font, widths.at(c) - 2 * kCellPad));
     return h + kCellPad;
 }
@@ -178,7 +179,8 @@ void PageWriter::row(const QStringList& cells, const QVector<double>& widths, do
     for (int c = 0; c < widths.size(); ++c) {
         const QRectF text(x + kCellPad, m_y + kCellPad / 2, widths.at(c) - 2 * kCellPad, h - kCellPad);
         if (c < cells.size())
-            m_painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | kWrap, cells.at(c));
+            m_painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | (m_singleLine ? Qt::TextSingleLine : kWrap),
+                               cells.at(c));
         x += widths.at(c);
     }
     m_y += h;
@@ -192,6 +194,8 @@ void PageWriter::table(const QString& of, const QStringList& header, const QList
     if (columns == 0)
         return;
     const QFont font = header.isEmpty() ? evenCellFont(rows, columns) : Font(8);
+    // The cells of a table without a header hold one value each, sized to fit.
+    m_singleLine = header.isEmpty();
     const QFont bold = Font(8, true);
     const QVector<double> widths = columnWidths(header, rows, columns, font, bold);
     const double headerHeight = header.isEmpty() ? 0 : rowHeight(header, widths, bold);
@@ -213,6 +217,7 @@ void PageWriter::table(const QString& of, const QStringList& header, const QList
         }
         row(cells, widths, h, font, false);
     }
+    m_singleLine = false;
     m_y += kGapAfter;
 }
 
