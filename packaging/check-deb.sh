@@ -32,7 +32,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "$package" ] || fault "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fault "Version is '$(field Version)'"
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')"
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6 qt6-translations-l10n; do
   grep -qx "$lib" <<<"$depends" || fault "Depends lacks $lib: '$(field Depends)'"
 done
 

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config      # compiler and build
   qt6-base-dev qt6-serialport-dev       # Qt Widgets, Qt Test, Qt Serial Port
   qt6-charts-dev                        # the trend chart
+  qt6-translations-l10n                 # Qt's own dialogs and buttons in Chinese
   fonts-noto-cjk                        # the Chinese texts
   fonts-dejavu-core                     # the Latin text of the report
   libmodbus-dev                         # independent MODBUS master in the simulator's tests

@@ -1,6 +1,7 @@
 #include "core/settings/settingsfolder.h"
 #include "core/settings/toolcommandline.h"
 #include "ui/shell/mainwindow.h"
+#include "ui/shell/qttranslations.h"
 #include "ui/shell/toolfont.h"
 
 #include <QApplication>
@@ -65,6 +66,10 @@ int main(int argc, char* argv[])
         return 2;
     }
     kx::UseToolFont();
+    // Qt's own dialogs and buttons speak the tool's language.
+    if (kx::LoadQtTranslations(app).isEmpty())
+        Print(stderr, QStringLiteral("kx7300e-tool: Qt's Chinese translations are not installed "
+                                     "(qt6-translations-l10n); Qt's dialogs stay in English.\n"));
 
     kx::MainWindow::Options options;
     options.programFolder = folder->path;

@@ -4,6 +4,7 @@
 #include "link/eventwait.h"
 #include "simtool.h"
 #include "testfiles.h"
+#include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/data/dataviews.h"
 #include "ui/serials/serialnumbercontroller.h"
 #include "ui/shell/texts.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -56,6 +58,36 @@ QString Poppler(const QString& tool, const QStringList& args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The heights, in pixels, of the rows of the tables that span the page's
+// width, on every page of the PDF rendered at 100 dpi: the gaps between
+// neighbouring lines that run across the page.
+QList<int> FullWidthRowHeights(const QString& pdf, const QString& folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    Poppler("pdftoppm", {"-r", "100", "-gray", pdf, prefix}); // writes the pages, prints nothing
+    QList<int> heights;
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name);
+    for (const QString& page : pages) {
+        const QImage image(QDir(folder).filePath(page));
+        // 15 mm margins: the content runs from 59 to width - 59 pixels.
+        const int left = 62;
+        const int right = image.width() - 62;
+        int last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            int dark = 0;
+            for (int x = left; x < right; ++x)
+                dark += row[x] < 230;
+            if (dark < (right - left) * 95 / 100)
+                continue;
+            if (last >= 0 && y - last > 1)
+                heights << y - last;
+            last = y;
+        }
+    }
+    return heights;
+}
+
 } // namespace
 
 class TestReportSim : public QObject {
@@ -64,6 +96,7 @@ private slots:
     void cleanup() { EventWait::resetAbort(); }
 
     void reportOfAFixedSession();
+    void reportOf160SensorsWhileAChannelIsRead();
 };
 
 void TestReportSim::reportOfAFixedSession()
@@ -108,9 +141,9 @@ void TestReportSim::reportOfAFixedSession()
     // Each channel's summary row, and its sensors' last values.
     const QString time = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
     const QStringList rows{
-        QStringLiteral("通道1\\s+4\\s+4\\s+0\\s+0\\s+-9\\.89\\s+-9\\.59\\s+-9\\.74\\s+") + time,
-        QStringLiteral("通道2\\s+4\\s+3\\s+1\\s+0\\s+0\\.11\\s+0\\.41\\s+0\\.24\\s+") + time + QStringLiteral("\\s+3#"),
-        QStringLiteral("通道3\\s+4\\s+3\\s+0\\s+1\\s+10\\.11\\s+10\\.41\\s+10\\.28\\s+") + time + QStringLiteral("\\s+2#"),
+        QStringLiteral("通道1\\s+4\\s+4\\s+0\\s+0\\s+0\\s+-9\\.89\\s+-9\\.59\\s+-9\\.74\\s+") + time,
+        QStringLiteral("通道2\\s+4\\s+3\\s+1\\s+0\\s+0\\s+0\\.11\\s+0\\.41\\s+0\\.24\\s+") + time + QStringLiteral("\\s+3#"),
+        QStringLiteral("通道3\\s+4\\s+3\\s+0\\s+1\\s+0\\s+10\\.11\\s+10\\.41\\s+10\\.28\\s+") + time + QStringLiteral("\\s+2#"),
         QStringLiteral("1# -9\\.89\\s+2# -9\\.79\\s+3# -9\\.69\\s+4# -9\\.59"),
         QStringLiteral("1# 0\\.11\\s+2# 0\\.21\\s+3# 未接线\\s+4# 0\\.41"),
         QStringLiteral("1# 10\\.11\\s+2# 未识别\\s+3# 10\\.31\\s+4# 10\\.41"),
@@ -134,6 +167,66 @@ void TestReportSim::reportOfAFixedSession()
     const QString fonts = Poppler("pdffonts", {file});
     const QRegularExpression embeddedCjk(QStringLiteral("NotoSansCJK\\S*\\s.*\\syes\\s+\\S+\\s+yes"));
     QVERIFY2(fonts.contains(embeddedCjk), qPrintable(fonts));
+}
+
+// Three channels of 160 sensors, read in full; then channel 2 is being read
+// again when the report is made. The report shows channel 2 from its last
+// complete read, every "n# value" on one line, each page of a channel's
+// values naming the channel, the details given, a verdict per channel and
+// the chart's legend.
+void TestReportSim::reportOf160SensorsWhileAChannelIsRead()
+{
+    SimTool line{"1,3,160,1", 19200};
+    QVERIFY(line.start({"--fixed", "--sensors", "160", "--not-wired", "3:150"}));
+    ToolFixture& tool = line.tool;
+    tool.click("cmdOnceDo1");
+    QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 3, kTimeoutMs);
+    emit tool.window().acquisition()->passStarted();
+    emit tool.window().acquisition()->groupBlanked(2);
+    tool.click("cmdTrend");
+
+    QVERIFY(WriteFileBytes(tool.filePath("ReportInfo.set"), "东郊粮库\r\n3号仓\r\n王工\r\n"));
+    const QString file = tool.filePath("report160.pdf");
+    tool.dialogs.saveAnswers << file;
+    tool.click("cmdReport");
+    QVERIFY(ReadFileBytes(file).startsWith("%PDF-"));
+    if (qEnvironmentVariableIsSet("KX_KEEP_REPORT"))
+        QFile::copy(file, qEnvironmentVariable("KX_KEEP_REPORT"));
+
+    const QString text = Poppler("pdftotext", {"-layout", file, "-"});
+    QVERIFY(!text.isEmpty());
+    for (const QString& fact : {QStringLiteral("现场：东郊粮库"), QStringLiteral("安装位置：3号仓"),
+                                QStringLiteral("调试人员：王工"), QStringLiteral("设备地址1 通道1 最低"),
+                                QStringLiteral("设备地址1 通道1 最高")})
+        QVERIFY2(text.contains(fact), qPrintable(fact));
+    for (const QString& verdict :
+         {QStringLiteral("通道1\\s+160\\s+160\\s+160\\s+0\\s+0\\s+合格"),
+          QStringLiteral("通道2\\s+160\\s+160\\s+160\\s+0\\s+0\\s+合格"),
+          QStringLiteral("通道3\\s+160\\s+160\\s+159\\s+1\\s+0\\s+不合格：故障1个")})
+        QVERIFY2(text.contains(QRegularExpression(verdict)), qPrintable(verdict + "\n" + text));
+    // Channel 2's values, as its last complete read left them, sensor 1 to
+    // 160 each with its number on one line.
+    const QRegularExpression value(QStringLiteral("(\\d+)# (-?\\d+\\.\\d\\d|未接线)(?!\\d)"));
+    QMap<int, int> values;
+    for (auto match = value.globalMatch(text); match.hasNext();)
+        ++values[match.next().captured(1).toInt()];
+    for (int n = 1; n <= 160; ++n)
+        QVERIFY2(values.value(n) >= 3, qPrintable(QStringLiteral("%1#: %2").arg(n).arg(values.value(n))));
+    QVERIFY(text.contains(QStringLiteral("150# 未接线")));
+    QVERIFY(text.contains(QStringLiteral("160# 16.01")));
+    // Values that run over a page name their channel there.
+    QVERIFY2(text.contains(QStringLiteral("各传感器最后读数（℃）（续）")) || text.count(QStringLiteral("\f")) < 2,
+             qPrintable(text));
+
+    // Drawn: the rows of the value tables are all one line high; a number
+    // that wrapped would make its row twice as high.
+    const QList<int> heights = FullWidthRowHeights(file, tool.folder());
+    QVERIFY(heights.size() >= 3 * 16);
+    QList<int> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const int row = sorted.at(sorted.size() / 2);
+    for (int h : heights)
+        QVERIFY2(h < row * 3 / 2 || h > row * 3, qPrintable(QStringLiteral("a row %1 px high among rows of %2 px").arg(h).arg(row)));
 }
 
 QTEST_MAIN(TestReportSim)

@@ -88,6 +88,7 @@ SensorCell Readings::cell(int channel, int k) const
     case SensorState::Normal: cell.state = CellState::Normal; break;
     case SensorState::NotWired: cell.state = CellState::NotWired; break;
     case SensorState::NotRecognised: cell.state = CellState::NotRecognised; break;
+    case SensorState::NoReading: cell.state = CellState::NoReading; break;
     }
     cell.stale = slot.valueSeq < m_lastCompleteStart;
     return cell;
@@ -130,6 +131,9 @@ ChannelSummary Readings::computeSummary(int channel) const
             ++s.notRecognised;
             s.faults.append(k + 1);
             break;
+        case CellState::NoReading:
+            ++s.noReading;
+            break;
         }
         ++s.read;
     }
@@ -147,10 +151,20 @@ QString CellText(const SensorCell& cell, const QString& decimalPoint)
     case CellState::Normal:
     case CellState::NotWired:
     case CellState::NotRecognised:
+    case CellState::NoReading:
         break;
     }
-    return TemperatureText(cell.raw, decimalPoint);
+    return ReadingText(cell.raw, decimalPoint);
 }
+
+namespace {
+// "（12:01:33）", or "（12:01:33，已过时）" for a stale value.
+QString TimeNote(const SensorCell& cell)
+{
+    const QString time = cell.time.toString(QStringLiteral("HH:mm:ss"));
+    return cell.stale ? QStringLiteral("（%1，已过时）").arg(time) : QStringLiteral("（%1）").arg(time);
+}
+} // namespace
 
 QString SensorDescription(int channel, int k, const SensorCell& cell, const QString& decimalPoint)
 {
@@ -164,13 +178,13 @@ QString SensorDescription(int channel, int k, const SensorCell& cell, const QStr
     case CellState::NotWired:
     case CellState::NotRecognised:
         break;
+    case CellState::NoReading:
+        return sensor + QStringLiteral("无有效读数") + TimeNote(cell);
     }
     QString value = TemperatureText(cell.raw, decimalPoint);
     if (cell.state == CellState::Normal)
         value += QStringLiteral(" ℃");
-    const QString time = cell.time.toString(QStringLiteral("HH:mm:ss"));
-    return sensor + value
-           + (cell.stale ? QStringLiteral("（%1，已过时）").arg(time) : QStringLiteral("（%1）").arg(time));
+    return sensor + value + TimeNote(cell);
 }
 
 QString FaultPositions(const QList<int>& sensorNumbers)
@@ -183,7 +197,7 @@ QString FaultPositions(const QList<int>& sensorNumbers)
 
 QString SummaryHeader(int column)
 {
-    static const char* const names[SummaryColumnCount] = {"通道", "已读", "正常", "未接线", "未识别",
+    static const char* const names[SummaryColumnCount] = {"通道", "已读", "正常", "未接线", "未识别", "无读数",
                                                           "最低", "最高", "平均", "更新时间", "故障位置"};
     return column >= 0 && column < SummaryColumnCount ? QString::fromUtf8(names[column]) : QString();
 }
@@ -199,6 +213,7 @@ QString SummaryText(int channel, const ChannelSummary& s, int column, const QStr
     case SummaryNormal: return QString::number(s.normal);
     case SummaryNotWired: return QString::number(s.notWired);
     case SummaryNotRecognised: return QString::number(s.notRecognised);
+    case SummaryNoReading: return QString::number(s.noReading);
     case SummaryLowest: return figure(s.lowest);
     case SummaryHighest: return figure(s.highest);
     case SummaryMean: return figure(s.mean);

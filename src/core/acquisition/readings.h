@@ -15,9 +15,10 @@ namespace kx {
 enum class CellState {
     NotRead,       // no value yet, and no read of it under way: "尚未读取"
     BeingRead,     // its group was blanked and the read has not ended: "读取中"
-    Normal,        // a temperature (0xFFFF, no reading, counts as 0.00)
+    Normal,        // a temperature
     NotWired,      // "未接线"
     NotRecognised, // "未识别"
+    NoReading,     // the module has no valid reading (0xFFFF, which the grid shows as 0.00): "无读数"
 };
 
 struct SensorCell {
@@ -34,12 +35,14 @@ struct SensorCell {
 
 // The figures of one channel over the values the data views show (stale
 // ones included). Temperatures are in hundredths of a degree, over the
-// sensors in the normal state.
+// sensors in the normal state; a sensor without a valid reading is counted
+// on its own and never enters them.
 struct ChannelSummary {
     int read = 0; // sensors that show a value
     int normal = 0;
     int notWired = 0;
     int notRecognised = 0;
+    int noReading = 0;
     std::optional<int> lowest;
     std::optional<int> highest;
     std::optional<int> mean; // rounded to whole hundredths, half away from zero
@@ -101,26 +104,29 @@ private:
 };
 
 // The text a sensor's tool tip gives: "温度组4 21#：23.69 ℃（12:01:33）",
-// "温度组3 7#：未接线（12:01:32）", "温度组4 21#：读取中", "温度组4 21#：尚未读取";
+// "温度组3 7#：未接线（12:01:32）", "温度组3 8#：无有效读数（12:01:32）",
+// "温度组4 21#：读取中", "温度组4 21#：尚未读取";
 // a stale value says so: "（12:01:33，已过时）".
 QString SensorDescription(int channel, int k, const SensorCell& cell, const QString& decimalPoint);
 
-// The text of a cell in the data table: the value as the grid shows it,
-// empty while it is being read or before its first value.
+// The text of a cell in the data table: the value as the grid shows it
+// ("无读数" where the grid shows 0.00 for no valid reading), empty while it
+// is being read or before its first value.
 QString CellText(const SensorCell& cell, const QString& decimalPoint);
 
 // "7#, 21#"
 QString FaultPositions(const QList<int>& sensorNumbers);
 
 // The columns of a channel's summary, as the data window and the report
-// show them: "通道", "已读", "正常", "未接线", "未识别", "最低", "最高", "平均",
-// "更新时间", "故障位置".
+// show them: "通道", "已读", "正常", "未接线", "未识别", "无读数", "最低", "最高",
+// "平均", "更新时间", "故障位置".
 enum SummaryColumn {
     SummaryChannel,
     SummaryRead,
     SummaryNormal,
     SummaryNotWired,
     SummaryNotRecognised,
+    SummaryNoReading,
     SummaryLowest,
     SummaryHighest,
     SummaryMean,

@@ -67,11 +67,31 @@ QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QStri
 
 SensorState RegisterState(quint16 raw)
 {
+    if (raw == kRegisterNoReading)
+        return SensorState::NoReading;
     if (raw == kRegisterNotWired)
         return SensorState::NotWired;
     if (raw == kRegisterNotRecognised)
         return SensorState::NotRecognised;
     return SensorState::Normal;
+}
+
+QString ReadingText(quint16 raw, const QString& decimalPoint)
+{
+    if (raw == kRegisterNoReading)
+        return SensorStateText(SensorState::NoReading);
+    return TemperatureText(raw, decimalPoint);
+}
+
+QString SensorStateText(SensorState state)
+{
+    switch (state) {
+    case SensorState::Normal: return QStringLiteral("正常");
+    case SensorState::NotWired: return QStringLiteral("未接线");
+    case SensorState::NotRecognised: return QStringLiteral("未识别");
+    case SensorState::NoReading: return QStringLiteral("无读数");
+    }
+    return {};
 }
 
 } // namespace kx

@@ -45,9 +45,18 @@ QVector<quint16> TemperatureRegisters(const QByteArray& reply, int maxLength);
 // The texts of those registers.
 QStringList TemperatureTexts(const QByteArray& reply, int maxLength, const QString& decimalPoint);
 
-// The state a register stands for.
-enum class SensorState { Normal, NotWired, NotRecognised };
+// The state a register stands for. The grid shows a register without a
+// valid reading as 0.00 (TemperatureText); every other view says what the
+// module said.
+enum class SensorState { Normal, NotWired, NotRecognised, NoReading };
 SensorState RegisterState(quint16 raw);
+
+// The text of a register outside the grid: "无读数" for a register without a
+// valid reading, otherwise as TemperatureText writes it.
+QString ReadingText(quint16 raw, const QString& decimalPoint);
+
+// "正常", "未接线", "未识别", "无读数".
+QString SensorStateText(SensorState state);
 
 // One decoded temperature reply: the module it came from, the channel (the
 // temperature group it is shown in), its registers and when it was decoded;

@@ -152,6 +152,9 @@ void TrendHistory::record(const ChannelReading& reading)
 {
     if (!valid(reading.channel))
         return;
+    const auto at = std::lower_bound(m_modules.begin(), m_modules.end(), reading.address);
+    if (at == m_modules.end() || *at != reading.address)
+        m_modules.insert(at, reading.address);
     m_channels[size_t(reading.channel - 1)].blanked = false;
     const int count = std::min(int(reading.registers.size()), m_sensors);
     std::optional<int> lowest;

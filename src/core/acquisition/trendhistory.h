@@ -2,6 +2,7 @@
 #include "core/acquisition/temperaturedecode.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QVector>
 
@@ -75,6 +76,8 @@ public:
     quint64 revision(int channel) const;
     // The memory the samples take, in bytes.
     qint64 memoryBytes() const;
+    // The addresses of the modules whose replies it holds, in rising order.
+    const QList<int>& modules() const { return m_modules; }
 
 signals:
     // A sample (a value or a gap) was added to the channel.
@@ -94,6 +97,7 @@ private:
     Limits m_limits;
     std::vector<Channel> m_channels;
     std::vector<quint16> m_scratch;
+    QList<int> m_modules;
 };
 
 } // namespace kx

@@ -1,5 +1,7 @@
 #include "core/acquisition/trendlines.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
@@ -179,6 +181,16 @@ std::optional<std::pair<double, double>> TrendValueRange(const QList<TrendLine>&
         }
     }
     return range;
+}
+
+QString TrendLegendName(const QString& name, const QList<int>& modules)
+{
+    if (modules.isEmpty())
+        return name;
+    QStringList addresses;
+    for (int address : modules)
+        addresses << QString::number(address);
+    return QStringLiteral("设备地址%1 %2").arg(addresses.join(QStringLiteral("、")), name);
 }
 
 } // namespace kx

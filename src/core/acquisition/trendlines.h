@@ -39,6 +39,10 @@ ChosenSensors ChooseSensors(QList<SensorRef> cells);
 // "通道4 21#", "通道4 最低", "通道4 平均", "通道4 最高".
 QString TrendSensorName(int channel, int k);
 QString TrendFigureName(int channel, ChannelFigure figure);
+// The name of a line in a legend: with the module its values come from,
+// "设备地址1 通道4 21#", or the modules, "设备地址1、3 通道4 21#"; as it is
+// before the first reply.
+QString TrendLegendName(const QString& name, const QList<int>& modules);
 
 // A line of the chart: x the time in milliseconds since the epoch, y the
 // temperature in degrees; a new piece starts after every break.

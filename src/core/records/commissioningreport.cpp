@@ -6,8 +6,8 @@ namespace kx {
 
 namespace {
 
-// The last values of a channel, ten sensors a row: "21# 23.69"; a value the
-// last complete pass did not refresh is marked "*", a sensor never read "—".
+// The values of a channel, ten sensors a row: "21# 23.69"; a sensor never
+// read "—".
 constexpr int kValuesPerRow = 10;
 
 ReportBlock Text(const QString& text)
@@ -15,33 +15,46 @@ ReportBlock Text(const QString& text)
     return ReportBlock{ReportBlock::Kind::Text, text, {}, {}};
 }
 
-ReportBlock Table(const QStringList& header, const QList<QStringList>& rows)
+ReportBlock Table(const QString& of, const QStringList& header, const QList<QStringList>& rows)
 {
-    return ReportBlock{ReportBlock::Kind::Table, {}, header, rows};
+    return ReportBlock{ReportBlock::Kind::Table, of, header, rows};
+}
+
+ReportBlock Heading(const QString& text)
+{
+    return ReportBlock{ReportBlock::Kind::Heading, text, {}, {}};
+}
+
+QString ChannelName(int channel)
+{
+    return QStringLiteral("通道%1").arg(channel);
+}
+
+QString Given(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("（未填写）") : text;
 }
 
 void AddValues(QList<ReportBlock>& blocks, int channel, const Readings& readings, const QString& decimalPoint)
 {
+    if (!readings.summary(channel).updated.isValid()) {
+        blocks.append(Text(QStringLiteral("本次运行尚无该通道的完整读数。")));
+        return;
+    }
     QList<QStringList> rows;
-    bool stale = false;
     for (int k = 0; k < readings.sensors(); ++k) {
         if (k % kValuesPerRow == 0)
             rows.append(QStringList());
         const SensorCell cell = readings.cell(channel, k);
-        QString value = cell.hasValue ? TemperatureText(cell.raw, decimalPoint) : QStringLiteral("—");
-        if (cell.hasValue && cell.stale) {
-            value += QLatin1Char('*');
-            stale = true;
-        }
+        const QString value = cell.hasValue ? ReadingText(cell.raw, decimalPoint) : QStringLiteral("—");
         rows.last().append(QStringLiteral("%1# %2").arg(k + 1).arg(value));
     }
-    blocks.append(Text(QStringLiteral("各传感器最后读数（℃）：")));
-    blocks.append(Table({}, rows));
-    if (stale)
-        blocks.append(Text(QStringLiteral("* 上次完整读取未刷新的值。")));
+    const QString of = QStringLiteral("各传感器最后读数（℃）");
+    blocks.append(Text(of + QStringLiteral("：")));
+    blocks.append(Table(ChannelName(channel) + QLatin1Char(' ') + of, {}, rows));
 }
 
-void AddSerials(QList<ReportBlock>& blocks, const ReadBackRecord* record)
+void AddSerials(QList<ReportBlock>& blocks, int channel, const ReadBackRecord* record)
 {
     if (!record) {
         blocks.append(Text(QStringLiteral("序列号：本次运行未读回该通道的序列号。")));
@@ -69,18 +82,68 @@ void AddSerials(QList<ReportBlock>& blocks, const ReadBackRecord* record)
                            .arg(duplicated)
                            .arg(empty)));
     if (!rows.isEmpty())
-        blocks.append(Table({QStringLiteral("位置"), QStringLiteral("序列号"), QStringLiteral("CRC校验"),
+        blocks.append(Table(ChannelName(channel) + QStringLiteral(" 序列号"),
+                            {QStringLiteral("位置"), QStringLiteral("序列号"), QStringLiteral("CRC校验"),
                              QStringLiteral("重复")},
                             rows));
 }
 
+void AddVerdicts(QList<ReportBlock>& blocks, const ReportFacts& facts, const Readings& readings)
+{
+    const int configured = readings.sensors();
+    QList<QStringList> rows;
+    for (int channel = 1; channel <= facts.shownChannels; ++channel) {
+        const ChannelSummary s = readings.summary(channel);
+        rows.append({ChannelName(channel), QString::number(configured), QString::number(s.read),
+                     QString::number(s.normal), QString::number(s.notWired + s.notRecognised),
+                     QString::number(s.noReading), ChannelVerdict(s, configured)});
+    }
+    blocks.append(Heading(QStringLiteral("调试结论")));
+    blocks.append(Table(QStringLiteral("调试结论"),
+                        {QStringLiteral("通道"), QStringLiteral("配置传感器"), QStringLiteral("已读"),
+                         QStringLiteral("正常"), QStringLiteral("故障"), QStringLiteral("无读数"),
+                         QStringLiteral("结论")},
+                        rows));
+}
+
 } // namespace
+
+QString ChannelVerdict(const ChannelSummary& summary, int configured)
+{
+    if (summary.read == 0)
+        return QStringLiteral("未读取");
+    if (summary.normal >= configured)
+        return QStringLiteral("合格");
+    QStringList wrong;
+    if (const int faulty = summary.notWired + summary.notRecognised; faulty > 0)
+        wrong << QStringLiteral("故障%1个").arg(faulty);
+    if (summary.noReading > 0)
+        wrong << QStringLiteral("无读数%1个").arg(summary.noReading);
+    if (const int unread = configured - summary.read; unread > 0)
+        wrong << QStringLiteral("未读%1个").arg(unread);
+    return QStringLiteral("不合格：") + wrong.join(QStringLiteral("，"));
+}
+
+void LastCompleteReads::record(const ChannelReading& reading)
+{
+    if (reading.registers.size() >= m_sensors && m_sensors > 0)
+        m_reads[reading.channel] = reading;
+}
+
+void LastCompleteReads::fill(Readings& readings) const
+{
+    for (const ChannelReading& reading : m_reads)
+        readings.record(reading);
+}
 
 QList<ReportBlock> CommissioningReport(const ReportFacts& facts, const Readings& readings,
                                        const QMap<int, ReadBackRecord>& readBacks)
 {
     QList<ReportBlock> blocks;
     blocks.append(ReportBlock{ReportBlock::Kind::Title, QStringLiteral("KX7300E温度采集模块调试报告"), {}, {}});
+    blocks.append(Text(QStringLiteral("现场：%1").arg(Given(facts.details.site))));
+    blocks.append(Text(QStringLiteral("安装位置：%1").arg(Given(facts.details.installation))));
+    blocks.append(Text(QStringLiteral("调试人员：%1").arg(Given(facts.details.technician))));
     blocks.append(Text(QStringLiteral("生成时间：%1").arg(facts.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
     blocks.append(Text(QStringLiteral("软件版本：%1").arg(facts.toolVersion)));
     blocks.append(Text(QStringLiteral("串口：COM%1，波特率：%2").arg(facts.comm.PortNumber).arg(facts.comm.BaudRate)));
@@ -91,22 +154,23 @@ QList<ReportBlock> CommissioningReport(const ReportFacts& facts, const Readings&
                            .arg(module.ChannelCount)
                            .arg(module.SensorsPerChannel)
                            .arg(module.ModuleCount)));
+    AddVerdicts(blocks, facts, readings);
 
     QStringList header;
     for (int column = 0; column < SummaryColumnCount; ++column)
         header << SummaryHeader(column);
     for (int channel = 1; channel <= facts.shownChannels; ++channel) {
-        blocks.append(ReportBlock{ReportBlock::Kind::Heading, QStringLiteral("通道%1").arg(channel), {}, {}});
+        blocks.append(Heading(ChannelName(channel)));
         const ChannelSummary summary = readings.summary(channel);
         QStringList row;
         for (int column = 0; column < SummaryColumnCount; ++column)
             row << SummaryText(channel, summary, column, facts.decimalPoint);
-        blocks.append(Table(header, {row}));
+        blocks.append(Table(ChannelName(channel), header, {row}));
         AddValues(blocks, channel, readings, facts.decimalPoint);
         const auto record = readBacks.constFind(channel);
-        AddSerials(blocks, record == readBacks.constEnd() ? nullptr : &*record);
+        AddSerials(blocks, channel, record == readBacks.constEnd() ? nullptr : &*record);
     }
-    blocks.append(ReportBlock{ReportBlock::Kind::Heading, QStringLiteral("趋势图"), {}, {}});
+    blocks.append(Heading(QStringLiteral("趋势图")));
     blocks.append(ReportBlock{ReportBlock::Kind::Chart, facts.chartCaption, {}, {}});
     return blocks;
 }

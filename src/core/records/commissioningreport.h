@@ -1,5 +1,6 @@
 #pragma once
 #include "core/acquisition/readings.h"
+#include "core/records/reportdetails.h"
 #include "core/settings/settingsfile.h"
 
 #include <QDateTime>
@@ -30,21 +31,45 @@ struct ReportFacts {
     int shownChannels = 0;
     QString decimalPoint = QStringLiteral(".");
     QString chartCaption; // what the trend chart shows
+    ReportDetails details; // the site, the installation and the technician
 };
 
 struct ReportBlock {
     enum class Kind { Title, Heading, Text, Table, Chart };
     Kind kind = Kind::Text;
-    QString text;            // Title, Heading, Text; Chart: its caption
+    QString text;            // Title, Heading, Text; Chart: its caption; Table: what it is of ("通道3 序列号"),
+                             // named again on every page it goes on to
     QStringList header;      // Table: the header row, or none
     QList<QStringList> rows; // Table
 };
 
-// The title and the facts of the session; then per shown channel its summary
-// as the data window shows it, the last value of every sensor, and the serial
+// The title, who the report is for and the facts of the session; a verdict
+// per shown channel against the settings; then per channel its summary as
+// the data window shows it, the value of every sensor, and the serial
 // numbers last read back for it, each with its check; last the trend chart.
+// `readings` holds what the report is to show of each channel: its last
+// complete read (LastCompleteReads).
 QList<ReportBlock> CommissioningReport(const ReportFacts& facts, const Readings& readings,
                                        const QMap<int, ReadBackRecord>& readBacks);
+
+// A channel's verdict against the sensors configured: "合格" when every one
+// reads normal, "未读取" when none was read, otherwise "不合格：" and what is
+// wrong ("故障2个，无读数1个，未读3个").
+QString ChannelVerdict(const ChannelSummary& summary, int configured);
+
+// The last complete read of each channel: a reply that brought a value for
+// every sensor. A read under way, cut short or failed leaves the one before.
+class LastCompleteReads {
+public:
+    explicit LastCompleteReads(int sensorsPerChannel) : m_sensors(sensorsPerChannel) {}
+    void record(const ChannelReading& reading);
+    // The reads as a store of readings (no read under way, nothing stale).
+    void fill(Readings& readings) const;
+
+private:
+    int m_sensors;
+    QMap<int, ChannelReading> m_reads; // by channel
+};
 
 // The file name the save dialog proposes: "调试报告_20261215_120133.pdf".
 QString ReportFileName(const QDateTime& made);

@@ -8,7 +8,8 @@
 //     时间,设备地址,通道,传感器,温度,状态
 //     2026-12-15T12:01:33.250,1,4,21,23.69,正常
 // The time is local with milliseconds, the temperature has "." as its
-// decimal point and is empty unless the state is 正常 (正常, 未接线, 未识别).
+// decimal point and is empty unless the state is 正常 (正常, 未接线, 未识别,
+// 无读数: the module has no valid reading for the sensor).
 namespace kx {
 
 // The first bytes of a new record file: the UTF-8 byte-order mark (so that

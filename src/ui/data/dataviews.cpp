@@ -63,7 +63,7 @@ DataViews::DataViews(const DataViewLinks& links, QWidget* dataPage)
         ReportLinks{*m_exports, *m_readings, *m_history, links.comm, links.module, links.grid.channelCount(),
                     links.toolVersion,
                     [this] { return m_trendWindow ? m_trendWindow->trend().selection() : TrendSelection{}; },
-                    [this] { return m_lastAddress; }, [this] { return now(); }},
+                    [this] { return m_lastAddress; }, [this] { return now(); }, links.settingsFolder},
         m_cmdReport, links.serialNumbers);
     follow(acquisition);
 }
@@ -133,6 +133,7 @@ void DataViews::decoded(const ChannelReading& reading)
     m_lastAddress = stamped.address;
     m_readings->record(stamped);
     m_history->record(stamped);
+    m_report->decoded(stamped);
 }
 
 DataWindow& DataViews::dataWindow()

@@ -70,6 +70,7 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
     m_topBar->addSpacing(12);
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未接线"), NotWiredBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未识别"), NotRecognisedBackground(), QColor()));
+    m_topBar->addWidget(LegendLabel(this, QStringLiteral("无读数"), NoReadingBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("灰色：上次完整读取未刷新的值"), QColor(), StaleText()));
     m_topBar->addStretch(1);
     connect(m_allModules, &QCheckBox::toggled, this, [this](bool on) {

@@ -9,6 +9,7 @@ namespace kx {
 
 QColor NotWiredBackground() { return QColor(0xFF, 0xD5, 0x9E); }
 QColor NotRecognisedBackground() { return QColor(0xE2, 0xCC, 0xF5); }
+QColor NoReadingBackground() { return QColor(0xD4, 0xD4, 0xD4); }
 QColor StaleText() { return QColor(0x90, 0x90, 0x90); }
 
 QVariant SummaryBackground(const ChannelSummary& summary, int column)
@@ -17,6 +18,8 @@ QVariant SummaryBackground(const ChannelSummary& summary, int column)
         return NotWiredBackground();
     if (column == SummaryNotRecognised && summary.notRecognised > 0)
         return NotRecognisedBackground();
+    if (column == SummaryNoReading && summary.noReading > 0)
+        return NoReadingBackground();
     return {};
 }
 
@@ -35,6 +38,8 @@ QVariant FaultBackground(CellState state)
         return NotWiredBackground();
     if (state == CellState::NotRecognised)
         return NotRecognisedBackground();
+    if (state == CellState::NoReading)
+        return NoReadingBackground();
     return {};
 }
 } // namespace

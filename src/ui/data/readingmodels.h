@@ -8,11 +8,12 @@ namespace kx {
 
 class Readings;
 
-// Colours of the data views: a sensor that is not wired or not recognised
-// has a background of its own, a value that the last complete pass did not
-// refresh is grey.
+// Colours of the data views: a sensor that is not wired, not recognised or
+// without a valid reading has a background of its own, a value that the
+// last complete pass did not refresh is grey.
 QColor NotWiredBackground();
 QColor NotRecognisedBackground();
+QColor NoReadingBackground();
 QColor StaleText();
 
 // The look of a cell of a channel's summary (a SummaryColumn): the fault
@@ -39,8 +40,8 @@ private:
 
 // tblData: one column per shown channel ("通道1" ...), one row per sensor
 // ("1#" ...); each cell the value as the grid shows it ("23.69", "未接线",
-// "未识别", empty while it is being read), the sensor's description as its
-// tool tip.
+// "未识别", empty while it is being read; "无读数" where the grid shows 0.00
+// for no valid reading), the sensor's description as its tool tip.
 class SensorTableModel : public ReadingsModel {
     Q_OBJECT
 public:
@@ -66,6 +67,7 @@ public:
         Normal = SummaryNormal,
         NotWired = SummaryNotWired,
         NotRecognised = SummaryNotRecognised,
+        NoReading = SummaryNoReading,
         Lowest = SummaryLowest,
         Highest = SummaryHighest,
         Mean = SummaryMean,

@@ -1,6 +1,7 @@
 #include "ui/data/reportcontroller.h"
 
 #include "core/acquisition/trendhistory.h"
+#include "core/common/atomicfile.h"
 #include "ui/data/exportfiles.h"
 #include "ui/data/reportpdf.h"
 #include "ui/data/trendchart.h"
@@ -11,6 +12,8 @@
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QFile>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegend>
 #include <QLineSeries>
@@ -44,6 +47,8 @@ ReportController::ReportController(const ReportLinks& links, QPushButton* cmdRep
                                    const SerialNumberController& serials, QObject* parent)
     : QObject(parent)
     , m_links(links)
+    , m_complete(links.readings.sensors())
+    , m_details(details())
 {
     connect(cmdReport, &QPushButton::clicked, this, &ReportController::makeReport);
     connect(&serials, &SerialNumberController::serialsReadBack, this, &ReportController::readBack);
@@ -54,9 +59,26 @@ void ReportController::readBack(int address, int channel, const QStringList& ser
     m_readBacks[channel] = ReadBackRecord{address, channel, serials, m_links.clock()};
 }
 
+QString ReportController::detailsPath() const
+{
+    return QDir(m_links.settingsFolder).filePath(ReportDetailsFileName());
+}
+
+ReportDetails ReportController::details() const
+{
+    // None kept yet, or unreadable: the fields start empty.
+    QFile file(detailsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ParseReportDetails(file.readAll());
+}
+
 QList<ReportBlock> ReportController::content() const
 {
+    Readings complete(m_links.readings.sensors());
+    m_complete.fill(complete);
     ReportFacts facts;
+    facts.details = m_details;
     facts.made = m_links.clock();
     facts.toolVersion = m_links.toolVersion;
     facts.comm = m_links.comm;
@@ -65,7 +87,7 @@ QList<ReportBlock> ReportController::content() const
     facts.shownChannels = m_links.shownChannels;
     facts.decimalPoint = QLocale::system().decimalPoint();
     facts.chartCaption = ChartCaption(m_links.history, m_links.trendSelection());
-    return CommissioningReport(facts, m_links.readings, m_readBacks);
+    return CommissioningReport(facts, complete, m_readBacks);
 }
 
 QByteArray ReportController::pdf() const
@@ -89,11 +111,24 @@ void ReportController::drawChart(QPainter& painter, const QRectF& target) const
     trend.setSelection(m_links.trendSelection());
     chart->resize(kChartSize);
     trend.refresh();
+    // Which line is which: the legend is laid out when the event loop gets
+    // to it, which it does not before the scene is drawn here.
+    chart->legend()->setVisible(true);
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->activate();
     scene.render(&painter, target, QRectF(QPointF(0, 0), kChartSize));
 }
 
 void ReportController::makeReport()
 {
+    QStringList values = ReportDetailsValues(details());
+    if (!m_links.files.dialogs().askTexts(QStringLiteral("调试报告信息"), ReportDetailsLabels(), values))
+        return;
+    m_details = ReportDetailsFrom(values);
+    if (!(m_details == details())) {
+        if (const Status kept = WriteFileReplacing(detailsPath(), ReportDetailsBytes(m_details)); !kept)
+            m_links.files.dialogs().tell(kept.refusal());
+    }
     const QString path = m_links.files.ask(QStringLiteral("保存调试报告"), ReportFileName(m_links.clock()),
                                            QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())

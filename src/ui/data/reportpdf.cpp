@@ -22,7 +22,11 @@ constexpr int kResolution = 300; // dots per inch of the page's coordinates
 constexpr double kMarginMm = 15;
 constexpr double kCellPad = 12;  // dots, about 1 mm
 constexpr double kGapAfter = 24; // dots between blocks
-constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Text wraps between words only: a number never breaks.
+constexpr int kWrap = Qt::TextWordWrap;
+// The smallest size a table without a header shrinks its cells to, so that
+// the widest fits its column.
+constexpr double kSmallestPoints = 5.5;
 
 QFont Font(double points, bool bold = false)
 {
@@ -54,7 +58,9 @@ public:
         paragraph(text, font, Qt::AlignLeft);
     }
     void text(const QString& text) { paragraph(text, Font(9), Qt::AlignLeft); }
-    void table(const QStringList& header, const QList<QStringList>& rows);
+    // A table that goes on to another page names what it is of again there,
+    // above its header.
+    void table(const QString& of, const QStringList& header, const QList<QStringList>& rows);
     void chart(const QString& caption, const ChartPainter& draw)
     {
         room(chartHeight() + kGapAfter + height(caption, Font(9), m_width));
@@ -89,6 +95,9 @@ private:
     }
     QVector<double> columnWidths(const QStringList& header, const QList<QStringList>& rows, int columns,
                                  const QFont& font, const QFont& headerFont) const;
+    // The font of a table without a header: its widest cell fits the even
+    // share of the width.
+    QFont evenCellFont(const QList<QStringList>& rows, int columns) const;
     double rowHeight(const QStringList& cells, const QVector<double>& widths, const QFont& font) const;
     void row(const QStringList& cells, const QVector<double>& widths, double h, const QFont& font, bool header);
 
@@ -97,14 +106,16 @@ private:
     double m_width = 0;
     double m_bottom = 0;
     double m_y = 0;
+    bool m_singleLine = false; // the cells of the table being written never wrap
 };
 
 QVector<double> PageWriter::columnWidths(const QStringList& header, const QList<QStringList>& rows, int columns,
                                          const QFont& font, const QFont& headerFont) const
 {
     // Without a header the cells share the width evenly; with one each
-    // column is as wide as its widest text, and all shrink (their texts
-    // wrap) when that is more than the page holds.
+    // column is as wide as its widest text. When that is more than the page
+    // holds, the widest column gives way (its text wraps between words), and
+    // all shrink only when that is not enough.
     if (header.isEmpty())
         return QVector<double>(columns, m_width / columns);
     QVector<double> widths(columns, 0.0);
@@ -116,17 +127,37 @@ QVector<double> PageWriter::columnWidths(const QStringList& header, const QList<
     widen(header, headerFont);
     for (const QStringList& cells : rows)
         widen(cells, font);
-    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (total > m_width) {
+        double& widest = *std::max_element(widths.begin(), widths.end());
+        const double others = total - widest;
+        widest = std::max(widest / 3, m_width - others);
+        total = others + widest;
+    }
     const double scale = total > m_width ? m_width / total : 1.0;
     for (double& w : widths)
         w *= scale;
     return widths;
 }
 
+QFont PageWriter::evenCellFont(const QList<QStringList>& rows, int columns) const
+{
+    QFont font = Font(8);
+    const double room = m_width / columns - 2 * kCellPad - 1;
+    double widest = 0;
+    const QFontMetricsF metrics(font, &m_writer);
+    for (const QStringList& cells : rows)
+        for (const QString& cell : cells)
+            widest = std::max(widest, metrics.horizontalAdvance(cell));
+    if (widest > room)
+        font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * 0.95 * room / widest));
+    return font;
+}
+
 double PageWriter::rowHeight(const QStringList& cells, const QVector<double>& widths, const QFont& font) const
 {
     double h = QFontMetricsF(font, &m_writer).height();
-    for (int c = 0; c < cells.size() && c < widths.size(); ++c)
+    for (int c = 0; c < cells.size() && c < widths.size() && !m_singleLine; ++c)
         h = std::max(h, height(cells.at(c), font, widths.at(c) - 2 * kCellPad));
     return h + kCellPad;
 }
@@ -148,34 +179,45 @@ void PageWriter::row(const QStringList& cells, const QVector<double>& widths, do
     for (int c = 0; c < widths.size(); ++c) {
         const QRectF text(x + kCellPad, m_y + kCellPad / 2, widths.at(c) - 2 * kCellPad, h - kCellPad);
         if (c < cells.size())
-            m_painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | kWrap, cells.at(c));
+            m_painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | (m_singleLine ? Qt::TextSingleLine : kWrap),
+                               cells.at(c));
         x += widths.at(c);
     }
     m_y += h;
 }
 
-void PageWriter::table(const QStringList& header, const QList<QStringList>& rows)
+void PageWriter::table(const QString& of, const QStringList& header, const QList<QStringList>& rows)
 {
     int columns = int(header.size());
     for (const QStringList& cells : rows)
         columns = std::max(columns, int(cells.size()));
     if (columns == 0)
         return;
-    const QFont font = Font(8);
+    const QFont font = header.isEmpty() ? evenCellFont(rows, columns) : Font(8);
+    // The cells of a table without a header hold one value each, sized to fit.
+    m_singleLine = header.isEmpty();
     const QFont bold = Font(8, true);
     const QVector<double> widths = columnWidths(header, rows, columns, font, bold);
     const double headerHeight = header.isEmpty() ? 0 : rowHeight(header, widths, bold);
+    const QString goesOn = of.isEmpty() ? QString() : of + QStringLiteral("（续）");
+    const double goesOnHeight = goesOn.isEmpty() ? 0 : height(goesOn, Font(9, true), m_width) + kGapAfter / 3;
     bool headed = false;
     for (const QStringList& cells : rows) {
         const double h = rowHeight(cells, widths, font);
         if (!headed || m_y + h > m_bottom) {
+            const bool continued = headed;
             room(headerHeight + h);
+            if (continued && m_y == 0 && !goesOn.isEmpty()) {
+                room(goesOnHeight + headerHeight + h);
+                paragraph(goesOn, Font(9, true), Qt::AlignLeft);
+            }
             if (!header.isEmpty())
                 row(header, widths, headerHeight, bold, true);
             headed = true;
         }
         row(cells, widths, h, font, false);
     }
+    m_singleLine = false;
     m_y += kGapAfter;
 }
 
@@ -221,7 +263,7 @@ QByteArray ReportPdf(const QList<ReportBlock>& blocks, const QString& creator, c
             page.heading(block.text, i + 1 < blocks.size() && blocks.at(i + 1).kind == ReportBlock::Kind::Chart);
             break;
         case ReportBlock::Kind::Text: page.text(block.text); break;
-        case ReportBlock::Kind::Table: page.table(block.header, block.rows); break;
+        case ReportBlock::Kind::Table: page.table(block.text, block.header, block.rows); break;
         case ReportBlock::Kind::Chart: page.chart(block.text, drawChart); break;
         }
     }

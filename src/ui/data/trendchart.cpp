@@ -108,7 +108,7 @@ bool TrendChart::shows(int channel) const
 QLineSeries* TrendChart::addSeries(const Line& line, bool inLegend)
 {
     auto* series = new QLineSeries;
-    series->setName(line.name);
+    series->setName(TrendLegendName(line.name, m_history.modules()));
     QPen pen(line.color);
     pen.setWidthF(1.5);
     series->setPen(pen);
@@ -177,6 +177,12 @@ void TrendChart::refresh()
     }
     for (int i = 0; i < lines.size() && i < m_lines.size(); ++i)
         showLine(m_lines[i], lines.at(i));
+    // The legend names the modules the values came from, known once they answer.
+    for (const Line& line : std::as_const(m_lines)) {
+        const QString legend = TrendLegendName(line.name, m_history.modules());
+        if (!line.series.isEmpty() && line.series.first()->name() != legend)
+            line.series.first()->setName(legend);
+    }
     // A series added may have moved the axes; the operator's range stays.
     if (!m_following && (m_timeAxis->min().toMSecsSinceEpoch() != from || m_timeAxis->max().toMSecsSinceEpoch() != to
                          || m_valueAxis->min() != low || m_valueAxis->max() != high)) {

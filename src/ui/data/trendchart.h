@@ -17,7 +17,8 @@ class TrendHistory;
 // The chart of a trend: a time axis (hh:mm:ss) and a ℃ axis, one line per
 // sensor chosen or the lowest, mean and highest of one channel. A line that
 // breaks is drawn as several series of one colour, of which only the first
-// has a legend entry; a piece of a single point shows as a dot.
+// has a legend entry, which names the module of its values
+// (TrendLegendName); a piece of a single point shows as a dot.
 //
 // It follows the history, from the first read to the last, until the
 // axes are zoomed (the chart's own zoom, a rubber band); then it keeps the
@@ -45,7 +46,7 @@ public:
     // Draws the lines again over the range (time buckets as the plot is wide).
     void refresh();
 
-    // The series that draw the line of `name`, first piece first.
+    // The series that draw the line of `name` ("通道4 21#"), first piece first.
     QList<QLineSeries*> seriesOf(const QString& name) const;
 
 signals:

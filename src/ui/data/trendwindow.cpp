@@ -14,8 +14,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kx {
 
@@ -177,8 +180,34 @@ void TrendWindow::refreshNow()
 
 void TrendWindow::showEvent(QShowEvent* event)
 {
+    // Before the window is mapped, so it opens where it is put.
+    placeOnOwnersScreen();
     QWidget::showEvent(event);
     refreshNow();
+}
+
+void TrendWindow::placeOnOwnersScreen()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    // Room for the frame the window system adds, which is not known before
+    // the window is first mapped.
+    const QMargins frame = m_placed ? QMargins(geometry().left() - frameGeometry().left(),
+                                               geometry().top() - frameGeometry().top(),
+                                               frameGeometry().right() - geometry().right(),
+                                               frameGeometry().bottom() - geometry().bottom())
+                                    : QMargins(8, 32, 8, 8);
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    if (m_placed && room.contains(geometry()))
+        return;
+    QRect placed(QPoint(), geometry().size().boundedTo(room.size()));
+    placed.moveCenter(owner ? owner->geometry().center() : room.center());
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height() + 1));
+    setGeometry(placed);
+    m_placed = true;
 }
 
 void TrendWindow::savePicture()

@@ -24,7 +24,8 @@ class TrendHistory;
 // cmdSavePng "保存图片" saves the chart as a PNG picture. A separate window.
 //
 // It draws at most once a second while reads come in, and only while it is
-// shown; on showing it draws what came meanwhile.
+// shown; on showing it draws what came meanwhile. It opens on the screen
+// that shows the main window, over the main window, and wholly on it.
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ private:
     void select(const TrendSelection& selection);
     void savePicture();
     void present();
+    // Onto the screen of the main window, when it is not wholly there.
+    void placeOnOwnersScreen();
 
     const TrendHistory& m_history;
     ExportFiles& m_files;
@@ -66,6 +69,7 @@ private:
     QList<SensorRef> m_sensors; // the sensors chosen last
     int m_dropped = 0;          // cells chosen beyond those
     bool m_dirty = true;
+    bool m_placed = false; // placed once at its first showing
 };
 
 } // namespace kx

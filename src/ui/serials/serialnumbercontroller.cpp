@@ -85,7 +85,7 @@ void SerialNumberController::saveSerials()
     if (!plan)
         return dialogs.tell(plan.refusal());
 
-    const QString chosen = m_links.fileDialog.askSave();
+    const QString chosen = m_links.fileDialog.askSave(m_readBack.address, m_readBack.channel);
     if (chosen.isEmpty())
         return;
     // The dialog asked before replacing the name it returned; a name that

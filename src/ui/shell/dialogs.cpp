@@ -2,8 +2,12 @@
 
 #include "ui/shell/texts.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,6 +27,38 @@ QString StartPath(const Dialogs::FileRequest& request)
 void Dialogs::tell(const QString& text)
 {
     message(text, AppTitle());
+}
+
+bool Dialogs::askTexts(const QString&, const QStringList&, QStringList&)
+{
+    return true;
+}
+
+bool WidgetDialogs::askTexts(const QString& title, const QStringList& labels, QStringList& values)
+{
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(title);
+    auto* form = new QFormLayout(&dialog);
+    QList<QLineEdit*> edits;
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* edit = new QLineEdit(values.value(i), &dialog);
+        edit->setObjectName(QStringLiteral("txtAsked%1").arg(i));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+        form->addRow(labels.at(i), edit);
+        edits << edit;
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values.clear();
+    for (const QLineEdit* edit : edits)
+        values << edit->text();
+    return true;
 }
 
 void WidgetDialogs::message(const QString& text, const QString& title, Buttons buttons, Icon icon)

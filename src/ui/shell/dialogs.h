@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,6 +29,11 @@ public:
     // The chosen file, or an empty text when the operator cancelled.
     virtual QString saveFileName(const FileRequest& request) = 0;
     virtual QString openFileName(const FileRequest& request) = 0;
+    // A form of one-line texts under `title`, a label each, filled with
+    // `values`; true, with the texts as the operator left them, when the
+    // operator chose OK. Without a person to ask (tests) the texts are taken
+    // as they are.
+    virtual bool askTexts(const QString& title, const QStringList& labels, QStringList& values);
 
     // A message box with an OK button and the application title.
     void tell(const QString& text);
@@ -40,6 +46,7 @@ public:
     bool confirm(const QString& text, const QString& title) override;
     QString saveFileName(const FileRequest& request) override;
     QString openFileName(const FileRequest& request) override;
+    bool askTexts(const QString& title, const QStringList& labels, QStringList& values) override;
 
 private:
     QWidget* m_parent;

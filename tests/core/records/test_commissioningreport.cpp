@@ -38,20 +38,24 @@ class TestCommissioningReport : public QObject {
     Q_OBJECT
 private slots:
     void content();
+    void verdicts_data();
+    void verdicts();
+    void detailsFile();
 };
 
-// Channel 1 read twice, the second reply cut short after sensor 2, so
-// sensors 3 and 4 keep values the last complete pass did not refresh; its
-// serial numbers read back with a bad CRC, a duplicate and an empty
-// position. Channel 2 never read, nothing read back.
+// Channel 1 read in full, then cut short after sensor 2 while a pass went
+// on: the report takes the full read. Its serial numbers were read back with
+// a bad CRC, a duplicate and an empty position. Channel 2 read in full with
+// a sensor without a valid reading; channel 3 never read in full.
 void TestCommissioningReport::content()
 {
+    LastCompleteReads reads(4);
+    reads.record(ChannelReading{3, 1, {2000, 2001, 2002, kRegisterNotWired}, kMade.addSecs(-60)});
+    reads.record(ChannelReading{3, 1, {2100, 2101}, kMade.addSecs(-30)});
+    reads.record(ChannelReading{3, 2, {0, kRegisterNoReading, 150, 250}, kMade.addSecs(-20)});
+    reads.record(ChannelReading{3, 3, {1000}, kMade.addSecs(-10)});
     Readings readings(4);
-    readings.record(ChannelReading{1, 1, {2000, 2001, 2002, kRegisterNotWired}, kMade.addSecs(-60)});
-    readings.passStarted();
-    readings.blank(1);
-    readings.record(ChannelReading{1, 1, {2100, 2101}, kMade.addSecs(-30)});
-    readings.passFinished(true);
+    reads.fill(readings);
 
     const QString good = QStringLiteral("28 FF 4C 1A 00 16 02 59");
     QMap<int, ReadBackRecord> readBacks;
@@ -62,24 +66,33 @@ void TestCommissioningReport::content()
     facts.made = kMade;
     facts.toolVersion = QStringLiteral("1.0.0");
     facts.comm = CommSettings{5, 19200};
-    facts.module = ModuleSettings{1, 2, 4, 1};
+    facts.module = ModuleSettings{1, 3, 4, 1};
     facts.deviceAddress = 3;
-    facts.shownChannels = 2;
+    facts.shownChannels = 3;
     facts.chartCaption = QStringLiteral("趋势图：通道1 最低、通道1 平均、通道1 最高");
+    facts.details = ReportDetails{QStringLiteral("东郊粮库"), QStringLiteral("3号仓"), QString()};
 
+    const QString summaryHeader = "|通道|已读|正常|未接线|未识别|无读数|最低|最高|平均|更新时间|故障位置";
     const QStringList expected{
         "T:KX7300E温度采集模块调试报告",
+        "t:现场：东郊粮库",
+        "t:安装位置：3号仓",
+        "t:调试人员：（未填写）",
         "t:生成时间：2026-12-15 12:30:05",
         "t:软件版本：1.0.0",
         "t:串口：COM5，波特率：19200",
         "t:设备地址：3",
-        "t:模块设置：默认地址1，通道数2，每通道传感器数4，模块数1",
+        "t:模块设置：默认地址1，通道数3，每通道传感器数4，模块数1",
+        "H:调试结论",
+        "|通道|配置传感器|已读|正常|故障|无读数|结论",
+        "|通道1|4|4|3|1|0|不合格：故障1个",
+        "|通道2|4|4|3|0|1|不合格：无读数1个",
+        "|通道3|4|0|0|0|0|未读取",
         "H:通道1",
-        "|通道|已读|正常|未接线|未识别|最低|最高|平均|更新时间|故障位置",
-        "|通道1|4|3|1|0|20.02|21.01|20.68|12:29:35|4#",
+        summaryHeader,
+        "|通道1|4|3|1|0|0|20.00|20.02|20.01|12:29:05|4#",
         "t:各传感器最后读数（℃）：",
-        "|1# 21.00|2# 21.01|3# 20.02*|4# 未接线*",
-        "t:* 上次完整读取未刷新的值。",
+        "|1# 20.00|2# 20.01|3# 20.02|4# 未接线",
         "t:序列号（设备地址3，通道1，12:29:55读回，共4个；校验错误1个，重复2个，空1个）：",
         "|位置|序列号|CRC校验|重复",
         "|1#|28 FF 4C 1A 00 16 02 59|正确|与3#重复",
@@ -87,10 +100,15 @@ void TestCommissioningReport::content()
         "|3#|28 FF 4C 1A 00 16 02 59|正确|与1#重复",
         "|4#|FF FF FF FF FF FF FF FF|空|",
         "H:通道2",
-        "|通道|已读|正常|未接线|未识别|最低|最高|平均|更新时间|故障位置",
-        "|通道2|0|0|0|0|||||",
+        summaryHeader,
+        "|通道2|4|3|0|0|1|0.00|2.50|1.33|12:29:45|",
         "t:各传感器最后读数（℃）：",
-        "|1# —|2# —|3# —|4# —",
+        "|1# 0.00|2# 无读数|3# 1.50|4# 2.50",
+        "t:序列号：本次运行未读回该通道的序列号。",
+        "H:通道3",
+        summaryHeader,
+        "|通道3|0|0|0|0|0|||||",
+        "t:本次运行尚无该通道的完整读数。",
         "t:序列号：本次运行未读回该通道的序列号。",
         "H:趋势图",
         "C:趋势图：通道1 最低、通道1 平均、通道1 最高",
@@ -99,5 +117,44 @@ void TestCommissioningReport::content()
     QCOMPARE(ReportFileName(kMade), QStringLiteral("调试报告_20261215_123005.pdf"));
 }
 
-QTEST_GUILESS_MAIN(TestCommissioningReport)
+void TestCommissioningReport::verdicts_data()
+{
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("normal");
+    QTest::addColumn<int>("notWired");
+    QTest::addColumn<int>("noReading");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("all normal") << 40 << 40 << 0 << 0 << "合格";
+    QTest::newRow("nothing read") << 0 << 0 << 0 << 0 << "未读取";
+    QTest::newRow("everything wrong at once") << 38 << 35 << 2 << 1 << "不合格：故障2个，无读数1个，未读2个";
+    QTest::newRow("a short read") << 30 << 30 << 0 << 0 << "不合格：未读10个";
+}
+
+void TestCommissioningReport::verdicts()
+{
+    QFETCH(int, read);
+    QFETCH(int, normal);
+    QFETCH(int, notWired);
+    QFETCH(int, noReading);
+    QFETCH(QString, verdict);
+    ChannelSummary summary;
+    summary.read = read;
+    summary.normal = normal;
+    summary.notWired = notWired;
+    summary.noReading = noReading;
+    QCOMPARE(ChannelVerdict(summary, 40), verdict);
+}
+
+// The details go to their file and back, whatever the operator typed.
+void TestCommissioningReport::detailsFile()
+{
+    const ReportDetails details{QStringLiteral(" 东郊粮库 "), QStringLiteral("3号仓\n北"), QStringLiteral("王工")};
+    const QByteArray bytes = ReportDetailsBytes(details);
+    QCOMPARE(bytes, QByteArray("东郊粮库\r\n3号仓 北\r\n王工\r\n"));
+    QCOMPARE(ParseReportDetails(bytes), (ReportDetails{"东郊粮库", "3号仓 北", "王工"}));
+    QCOMPARE(ParseReportDetails("only the site"), (ReportDetails{"only the site", "", ""}));
+    QCOMPARE(ParseReportDetails(QByteArray()), ReportDetails{});
+}
+
+QTEST_MAIN(TestCommissioningReport)
 #include "test_commissioningreport.moc"

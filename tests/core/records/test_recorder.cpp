@@ -60,10 +60,11 @@ void TestRecorder::lines_data()
     const QDateTime t = At(kDay, 12, 1, 33, 250);
     QTest::newRow("normal") << t << 1 << QVector<quint16>{2369}
                             << QByteArray("2026-12-15T12:01:33.250,1,4,1,23.69,正常\r\n");
+    // No valid reading is not a temperature: the grid's 0.00 is not written.
     QTest::newRow("below zero, no reading, largest")
         << t << 1 << QVector<quint16>{0xFFFE, 0xFFFF, 40000, 40001}
         << QByteArray("2026-12-15T12:01:33.250,1,4,1,-0.02,正常\r\n"
-                      "2026-12-15T12:01:33.250,1,4,2,0.00,正常\r\n"
+                      "2026-12-15T12:01:33.250,1,4,2,,无读数\r\n"
                       "2026-12-15T12:01:33.250,1,4,3,400.00,正常\r\n"
                       "2026-12-15T12:01:33.250,1,4,4,-255.35,正常\r\n");
     QTest::newRow("faults have no temperature")

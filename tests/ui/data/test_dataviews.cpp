@@ -11,6 +11,7 @@
 #include "ui/data/copytableview.h"
 #include "ui/data/datawindow.h"
 #include "ui/data/dataviews.h"
+#include "ui/data/readingmodels.h"
 #include "ui/shell/tabcontrol.h"
 
 #include <QCheckBox>
@@ -46,13 +47,14 @@ struct Window {
     AcquisitionController& acq() { return *tool.window().acquisition(); }
     QWidget* control(const QString& name) { return tool.window().findChild<QWidget*>(name); }
 
-    // A whole reply for the group: sensor 21 at 23.69, sensor 7 not wired.
+    // A whole reply for the group: sensor 21 at 23.69, sensor 7 not wired,
+    // sensor 9 without a valid reading.
     void decode(int group)
     {
         QByteArray reply("\x01\x03", 2);
         reply.append(char(2 * kSensors));
         for (int k = 0; k < kSensors; ++k) {
-            const quint16 r = k == 6 ? kRegisterNotWired : k == 20 ? 2369 : 2000 + k;
+            const quint16 r = k == 6 ? kRegisterNotWired : k == 8 ? kRegisterNoReading : k == 20 ? 2369 : 2000 + k;
             reply.append(char(r >> 8));
             reply.append(char(r & 0xFF));
         }
@@ -82,6 +84,7 @@ private slots:
     void doubleClickOpensTheChannel_data();
     void doubleClickOpensTheChannel();
     void buttonOpensTheWindowThatFollowsTheReads();
+    void noReadingIsShownAsSuch();
 };
 
 void TestDataViews::controlsStandInFreeSpace()
@@ -108,6 +111,7 @@ void TestDataViews::toolTips_data()
     QTest::addColumn<QString>("tip");
     QTest::newRow("box") << "txtValue4(20)" << Local("温度组4 21#：23.69 ℃（12:01:33）");
     QTest::newRow("label") << "lblValue4(6)" << "温度组4 7#：未接线（12:01:33）";
+    QTest::newRow("box without a valid reading") << "txtValue4(8)" << "温度组4 9#：无有效读数（12:01:33）";
     QTest::newRow("blanked box") << "txtValue5(20)" << "温度组5 21#：读取中";
     QTest::newRow("box before the first read") << "txtValue6(39)" << "温度组6 40#：尚未读取";
 }
@@ -180,9 +184,37 @@ void TestDataViews::buttonOpensTheWindowThatFollowsTheReads()
 
     w.decode(2);
     QCOMPARE(table->index(20, 1).data().toString(), Local("23.69"));
-    QCOMPARE(summary->index(1, 9).data().toString(), QStringLiteral("7#"));
+    QCOMPARE(summary->index(1, ChannelSummaryModel::Faults).data().toString(), QStringLiteral("7#"));
     emit w.acq().groupBlanked(2);
     QCOMPARE(table->index(20, 1).data().toString(), QString());
+}
+
+// The grid keeps its designed 0.00 for a sensor without a valid reading;
+// the data window says "无读数" on its own background and leaves it out of
+// the channel's figures.
+void TestDataViews::noReadingIsShownAsSuch()
+{
+    Window w;
+    w.decode(2);
+    QCOMPARE(w.tool.window().grid().box(2, 8)->text(), Local("0.00"));
+
+    DataWindow& data = w.views().dataWindow();
+    data.show();
+    CopyTableView* table = data.tblData();
+    const QModelIndex cell = table->model()->index(8, 1);
+    QCOMPARE(cell.data().toString(), QStringLiteral("无读数"));
+    table->scrollTo(cell);
+    const QRect rect = table->visualRect(cell);
+    const QImage drawn = table->viewport()->grab().toImage();
+    QCOMPARE(drawn.pixelColor(rect.left() + 2, rect.center().y()), NoReadingBackground());
+
+    QAbstractItemModel* summary = data.tblSummary()->model();
+    const auto figure = [summary](int column) { return summary->index(1, column).data().toString(); };
+    QCOMPARE(figure(ChannelSummaryModel::NoReading), QStringLiteral("1"));
+    QCOMPARE(figure(ChannelSummaryModel::Normal), QStringLiteral("38"));
+    QCOMPARE(figure(ChannelSummaryModel::Lowest), Local("20.00"));
+    // The mean of the 38 temperatures, without a 0.00 among them.
+    QCOMPARE(figure(ChannelSummaryModel::Mean), Local("20.29"));
 }
 
 QTEST_MAIN(TestDataViews)

@@ -121,6 +121,14 @@ void TestReadingModels::sensorCells_data()
                                << "温度组4 2#：未接线（12:01:33）";
     QTest::newRow("not recognised") << Steps{reply} << 2 << "未识别" << NotRecognisedBackground() << false
                                     << "温度组4 3#：未识别（12:01:33）";
+    // The grid shows 0.00 for no valid reading; the table says what the module said.
+    const Step noReading = Reply(4, kFirst, {0xFFFF, 0, 0xFFFF});
+    QTest::newRow("no reading") << Steps{noReading} << 0 << "无读数" << NoReadingBackground() << false
+                                << "温度组4 1#：无有效读数（12:01:33）";
+    QTest::newRow("zero is a temperature") << Steps{noReading} << 1 << Local("0.00") << none << false
+                                           << Local("温度组4 2#：0.00 ℃（12:01:33）");
+    QTest::newRow("stale no reading") << Steps{noReading, kPassStart, Blank(4), kPassEnd} << 2 << "无读数"
+                                      << NoReadingBackground() << true << "温度组4 3#：无有效读数（12:01:33，已过时）";
     QTest::newRow("blanked for a read") << Steps{reply, Blank(4)} << 0 << "" << none << false
                                         << "温度组4 1#：读取中";
     QTest::newRow("blanked, another channel answers")
@@ -169,26 +177,36 @@ void TestReadingModels::sensorCells()
 void TestReadingModels::channelSummary_data()
 {
     QTest::addColumn<Steps>("steps");
-    // 已读, 正常, 未接线, 未识别, 最低, 最高, 平均, 更新时间, 故障位置
+    // 已读, 正常, 未接线, 未识别, 无读数, 最低, 最高, 平均, 更新时间, 故障位置
     QTest::addColumn<QStringList>("figures");
 
     const Step mixed = Reply(2, kFirst, {2369, 0xBAD2, 65386});
-    const QStringList mixedFigures{"3", "2", "1", "0", Local("-1.50"), Local("23.69"), Local("11.10"), "12:01:33", "2#"};
-    QTest::newRow("never read") << Steps{} << QStringList{"0", "0", "0", "0", "", "", "", "", ""};
+    const QStringList mixedFigures{"3", "2", "1", "0", "0", Local("-1.50"), Local("23.69"), Local("11.10"), "12:01:33", "2#"};
+    QTest::newRow("never read") << Steps{} << QStringList{"0", "0", "0", "0", "0", "", "", "", "", ""};
     QTest::newRow("normal and not wired") << Steps{mixed} << mixedFigures;
     QTest::newRow("mean rounds half away from zero, faults in order")
         << Steps{Reply(2, kFirst, {0xB492, 65533, 65532})}
-        << QStringList{"3", "2", "0", "1", Local("-0.04"), Local("-0.03"), Local("-0.04"), "12:01:33", "1#"};
+        << QStringList{"3", "2", "0", "1", "0", Local("-0.04"), Local("-0.03"), Local("-0.04"), "12:01:33", "1#"};
     QTest::newRow("two faults") << Steps{Reply(2, kFirst, {0xBAD2, 100, 0xB492})}
-                                << QStringList{"3", "1", "1", "1", Local("1.00"), Local("1.00"), Local("1.00"),
+                                << QStringList{"3", "1", "1", "1", "0", Local("1.00"), Local("1.00"), Local("1.00"),
                                                "12:01:33", "1#, 3#"};
     QTest::newRow("being read: nothing counts, the time stays")
-        << Steps{mixed, Blank(2)} << QStringList{"0", "0", "0", "0", "", "", "", "12:01:33", ""};
+        << Steps{mixed, Blank(2)} << QStringList{"0", "0", "0", "0", "0", "", "", "", "12:01:33", ""};
     QTest::newRow("stale values count") << Steps{mixed, kPassStart, Blank(2), kPassEnd}
                                         << mixedFigures;
     QTest::newRow("a partial reply updates the time")
         << Steps{mixed, Blank(2), Reply(2, kSecond, {500})}
-        << QStringList{"1", "1", "0", "0", Local("5.00"), Local("5.00"), Local("5.00"), "12:01:36", ""};
+        << QStringList{"1", "1", "0", "0", "0", Local("5.00"), Local("5.00"), Local("5.00"), "12:01:36", ""};
+    // No valid reading is counted on its own and stays out of the figures;
+    // a sensor at 0 °C is an ordinary reading.
+    QTest::newRow("no reading is not a temperature")
+        << Steps{Reply(2, kFirst, {0xFFFF, 1000, 0xFFFF})}
+        << QStringList{"3", "1", "0", "0", "2", Local("10.00"), Local("10.00"), Local("10.00"), "12:01:33", ""};
+    QTest::newRow("zero is") << Steps{Reply(2, kFirst, {0, 1000, 0xFFFF})}
+                             << QStringList{"3", "2", "0", "0", "1", Local("0.00"), Local("10.00"), Local("5.00"),
+                                            "12:01:33", ""};
+    QTest::newRow("nothing but no reading") << Steps{Reply(2, kFirst, {0xFFFF, 0xFFFF, 0xFFFF})}
+                                            << QStringList{"3", "0", "0", "0", "3", "", "", "", "12:01:33", ""};
 }
 
 void TestReadingModels::channelSummary()
@@ -236,7 +254,7 @@ void TestReadingModels::headers()
     QStringList columns;
     for (int c = 0; c < m.summary.columnCount(); ++c)
         columns << m.summary.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QCOMPARE(columns.join(','), QStringLiteral("通道,已读,正常,未接线,未识别,最低,最高,平均,更新时间,故障位置"));
+    QCOMPARE(columns.join(','), QStringLiteral("通道,已读,正常,未接线,未识别,无读数,最低,最高,平均,更新时间,故障位置"));
     QCOMPARE(m.summary.rowCount(), 4);
 }
 
@@ -279,8 +297,8 @@ void TestReadingModels::ctrlCCopiesTheSelection()
     QTest::keySequence(&view, QKeySequence::Copy);
     // The row headers show: the first column of each line is the row's number.
     QCOMPARE(QApplication::clipboard()->text(),
-             Local("\t通道\t已读\t正常\t未接线\t未识别\t最低\t最高\t平均\t更新时间\t故障位置\n"
-                   "2\t通道2\t3\t1\t1\t1\t12.34\t12.34\t12.34\t12:01:33\t1#, 2#\n"));
+             Local("\t通道\t已读\t正常\t未接线\t未识别\t无读数\t最低\t最高\t平均\t更新时间\t故障位置\n"
+                   "2\t通道2\t3\t1\t1\t1\t0\t12.34\t12.34\t12.34\t12:01:33\t1#, 2#\n"));
 }
 
 QTEST_MAIN(TestReadingModels)

@@ -27,6 +27,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QValueAxis>
 
@@ -61,10 +62,11 @@ struct Window {
     TrendWindow* trend() { return tool.window().findChild<TrendWindow*>("frmTrend"); }
     TrendChart& chart() { return trend()->trend(); }
 
-    // A reply for the group: every sensor at 20.00 + its number / 100, sensor
-    // 21 at `sensor21`.
-    void decode(int group, quint16 sensor21 = 2369)
+    // A reply of module `address` for the group: every sensor at 20.00 + its
+    // number / 100, sensor 21 at `sensor21`.
+    void decode(int group, quint16 sensor21 = 2369, quint8 address = 1)
     {
+        acq().Req.address = address;
         QByteArray reply("\x01\x03", 2);
         reply.append(char(2 * kSensors));
         for (int k = 0; k < kSensors; ++k) {
@@ -118,6 +120,7 @@ private slots:
     void cellsOfTheDataWindow();
     void gapsBreakTheLine();
     void zoomAndReset();
+    void opensWhollyOnTheScreenOfTheMainWindow();
     void drawsOnlyWhenShownAndInBatches();
     void savesThePicture();
     void pictureThatCannotBeWritten();
@@ -137,7 +140,7 @@ void TestTrendWindow::buttonOpensTheChannelFigures()
     QVERIFY(!trend->findChild<QRadioButton*>("optSensors")->isEnabled());
     QCOMPARE(trend->chartView()->objectName(), QStringLiteral("chartTrend"));
     QChart* chart = trend->chartView()->chart();
-    QTRY_COMPARE(LegendNames(chart), QStringList({"通道1 最低", "通道1 平均", "通道1 最高"}));
+    QTRY_COMPARE(LegendNames(chart), QStringList({"设备地址1 通道1 最低", "设备地址1 通道1 平均", "设备地址1 通道1 最高"}));
     QCOMPARE(Pieces(w.chart(), "通道1 最低"), QStringLiteral("2"));
     QCOMPARE(w.chart().seriesOf("通道1 最高").first()->at(0).y(), 23.69);
     QCOMPARE(w.chart().timeAxis()->format(), QStringLiteral("hh:mm:ss"));
@@ -151,9 +154,15 @@ void TestTrendWindow::buttonOpensTheChannelFigures()
     QCOMPARE(channels->count(), 10);
     channels->setCurrentIndex(2);
     emit channels->activated(2);
-    QTRY_COMPARE(LegendNames(chart), QStringList({"通道3 最低", "通道3 平均", "通道3 最高"}));
+    QTRY_COMPARE(LegendNames(chart), QStringList({"设备地址1 通道3 最低", "设备地址1 通道3 平均", "设备地址1 通道3 最高"}));
     QCOMPARE(Pieces(w.chart(), "通道3 平均"), QStringLiteral("1"));
     QVERIFY(w.chart().seriesOf("通道3 平均").first()->pointsVisible()); // a lone point shows as a dot
+
+    // Values of another module in the same lines: the legend names both.
+    w.decode(3, 2369, 7);
+    w.trend()->refreshNow();
+    QTRY_COMPARE(LegendNames(chart), QStringList({"设备地址1、7 通道3 最低", "设备地址1、7 通道3 平均",
+                                                  "设备地址1、7 通道3 最高"}));
 }
 
 void TestTrendWindow::cellsOfTheDataWindow_data()
@@ -216,7 +225,7 @@ void TestTrendWindow::gapsBreakTheLine()
     w.trend()->refreshNow();
     QCOMPARE(Pieces(w.chart(), "通道4 21#"), QStringLiteral("2 1 2"));
     QCOMPARE(Pieces(w.chart(), "通道4 1#"), QStringLiteral("4 3"));
-    QTRY_COMPARE(LegendNames(w.trend()->chartView()->chart()), QStringList({"通道4 1#", "通道4 21#"}));
+    QTRY_COMPARE(LegendNames(w.trend()->chartView()->chart()), QStringList({"设备地址1 通道4 1#", "设备地址1 通道4 21#"}));
     for (QLineSeries* series : w.chart().seriesOf("通道4 21#"))
         for (const QPointF& p : series->points())
             QCOMPARE(p.y(), 23.69);
@@ -317,6 +326,35 @@ void TestTrendWindow::pictureThatCannotBeWritten()
     QCOMPARE(w.tool.dialogs.messages.size(), 1);
     QVERIFY(w.tool.dialogs.messages.first().text.contains("trend.png"));
     QVERIFY(QDir(folder).isEmpty());
+}
+
+// Wherever the main window stands, the trend window opens over it and
+// wholly on its screen, shrunk to the screen when it is larger.
+void TestTrendWindow::opensWhollyOnTheScreenOfTheMainWindow()
+{
+    Window w;
+    QWidget& main = w.tool.window();
+    const QRect screen = main.screen()->availableGeometry();
+    main.move(screen.right() - main.width() / 3, screen.bottom() - main.height() / 3);
+    w.tool.click("cmdTrend");
+    TrendWindow* trend = w.trend();
+    QVERIFY(trend->isVisible());
+    QCOMPARE(trend->screen(), main.screen());
+    QVERIFY2(screen.contains(trend->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                            .arg(trend->frameGeometry().x())
+                            .arg(trend->frameGeometry().y())
+                            .arg(trend->frameGeometry().width())
+                            .arg(trend->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QVERIFY(trend->geometry().intersects(main.geometry()));
+
+    // Pushed off the screen and shown again: back on it.
+    trend->hide();
+    trend->move(screen.right() + 100, screen.top());
+    trend->show();
+    QVERIFY(screen.contains(trend->frameGeometry()));
 }
 
 QTEST_MAIN(TestTrendWindow)

@@ -9,6 +9,7 @@
 #include "readonlyfolder.h"
 #include "ui/serials/observationwindow.h"
 #include "core/serials/serialfilewriter.h"
+#include "ui/serials/serialfiledialog.h"
 #include "ui/serials/serialnumbercontroller.h"
 #include "serialnumbertestsupport.h"
 #include "testfiles.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +42,8 @@ QByteArray ReadBackReply(int count, int address = 1)
     }
     return WithCrc(reply);
 }
+
+const QDateTime kMade(QDate(2026, 12, 15), QTime(12, 1, 33));
 
 // The window of a test: started on a memory port that is open.
 struct Rig {
@@ -72,6 +76,7 @@ private slots:
     void positionAdvance();
     void saveWritesTheReadBack();
     void saveAsksBeforeReplacingTheFileItAddsTxtTo();
+    void openProposesOnlyWhatCanBeOpened();
     void saveClipsAbove65AndSaysSo();
     void saveRefusalsWriteNothing();
     void saveWritesANegativeCount();
@@ -314,6 +319,7 @@ void TestSerialNumbersWindow::positionAdvance()
 void TestSerialNumbersWindow::saveWritesTheReadBack()
 {
     Rig rig;
+    rig.tool.window().serialFileDialog().setClock([] { return kMade; });
     rig.tool.click("cmdReadSensorID");
     rig.port.inject(ReadBackReply(20));
     rig.ctx().Timer7()->start(1000);
@@ -330,19 +336,23 @@ void TestSerialNumbersWindow::saveWritesTheReadBack()
     QCOMPARE(expected.count('\n'), 21);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 
+    // The dialog opened in txt/, made for it, and proposed a name that says
+    // what the file holds.
     QCOMPARE(rig.tool.dialogs.fileRequests.size(), 1);
     const Dialogs::FileRequest first = rig.tool.dialogs.fileRequests.first();
     QVERIFY(first.title.isEmpty());
     QCOMPARE(first.folder, folder + "/txt/");
-    QVERIFY(first.fileName.isEmpty());
+    QVERIFY(QDir(first.folder).exists());
+    QCOMPARE(first.fileName, folder + QStringLiteral("/txt/序列号_地址1_通道1_20261215_120133.txt"));
     QCOMPARE(first.filter, QStringLiteral("txt (*.txt)"));
     QVERIFY(first.confirmOverwrite);
 
-    // The next use of the shared dialog starts with the file chosen last;
+    // The next use of the shared dialog starts in the folder chosen last;
     // a cancel writes nothing and says nothing.
     rig.tool.setText("TXTsensorID", "0");
     rig.tool.click("cmdSaveSn");
-    QCOMPARE(rig.tool.dialogs.fileRequests.last().fileName, folder + "/list");
+    QCOMPARE(rig.tool.dialogs.fileRequests.last().fileName,
+             folder + QStringLiteral("/序列号_地址1_通道1_20261215_120133.txt"));
     QCOMPARE(ReadFileBytes(folder + "/list.txt"), expected);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 
@@ -350,6 +360,39 @@ void TestSerialNumbersWindow::saveWritesTheReadBack()
     rig.tool.click("cmdSaveSn");
     QCOMPARE(ReadFileBytes(folder + "/list.txt"), QByteArray("0\r\n"));
     QCOMPARE(rig.ctx().lastFileName(), folder + "/list.txt");
+}
+
+// A file saved as "list" is list.txt: the open dialog proposes that, which
+// can be opened, and no name once it is gone. Both dialogs start in txt/,
+// made when missing, whatever folder another dialog of the tool used.
+void TestSerialNumbersWindow::openProposesOnlyWhatCanBeOpened()
+{
+    Rig rig;
+    rig.tool.window().serialFileDialog().setClock([] { return kMade; });
+    const QString txt = rig.tool.folder() + QStringLiteral("/txt/");
+    QVERIFY(!QDir(txt).exists());
+    rig.tool.click("cmdOpenFile");
+    QCOMPARE(rig.tool.dialogs.fileRequests.last().folder, txt);
+    QVERIFY(rig.tool.dialogs.fileRequests.last().fileName.isEmpty());
+    QVERIFY(QDir(txt).exists());
+    rig.tool.dialogs.clear();
+
+    rig.tool.click("cmdReadSensorID");
+    rig.port.inject(ReadBackReply(2));
+    rig.tool.setText("TXTsensorID", "2");
+    rig.tool.dialogs.saveAnswers << txt + "list";
+    rig.tool.click("cmdSaveSn");
+    QVERIFY(QFileInfo::exists(txt + "list.txt"));
+    QCOMPARE(rig.tool.lastFileName(), txt + "list.txt");
+
+    rig.tool.click("cmdOpenFile");
+    QCOMPARE(rig.tool.dialogs.fileRequests.last().fileName, txt + "list.txt");
+    rig.tool.dialogs.clear();
+
+    QVERIFY(QFile::remove(txt + "list.txt"));
+    rig.tool.click("cmdOpenFile");
+    QCOMPARE(rig.tool.dialogs.fileRequests.last().folder, txt);
+    QVERIFY(rig.tool.dialogs.fileRequests.last().fileName.isEmpty());
 }
 
 void TestSerialNumbersWindow::saveAsksBeforeReplacingTheFileItAddsTxtTo()
