@@ -145,6 +145,7 @@ bool SerialNumberController::decodeReadBack(const QByteArray& reply, int address
     const bool whole = WriteReadBackListing(
         m_links.window, ReadBackBoxes{m_ui.txtSta->text(), m_ui.txtChnId->text(), m_ui.TXTsensorID->text()}, reply,
         m_readBackSerials, &listed);
+    m_readBack = {address, channel};
     emit serialsReadBack(address, channel, listed);
     return whole;
 }

@@ -64,6 +64,10 @@ private:
     OperatorRequests m_requests;
     SerialsUi m_ui;
     ReadBackTable m_readBackSerials;
+    struct {
+        int address = 0;
+        int channel = 0;
+    } m_readBack; // what the last read-back listed was of
 };
 
 } // namespace kx
