@@ -5,7 +5,8 @@
 #   src/ops   includes core, link and ops          ("core/...", "link/...", "ops/...")
 #   src/ui    includes core, link, ops and ui
 #   sim/      includes none of them (the simulator is written apart)
-# and that core and ops use no Qt module but Qt Core (when Qt Core's headers
+# that nothing below ui runs an event loop of its own, and that core and ops
+# use no Qt module but Qt Core (when Qt Core's headers
 # are found). Every project include names its layer. Prints each offending
 # line and exits 1 when there is one.
 set -euo pipefail
@@ -35,6 +36,15 @@ sim_hits=$(grep -rnE '#[[:space:]]*include[[:space:]]*"(core|link|ops|ui)/' sim 
 if [ -n "$sim_hits" ]; then
   echo "sim/ must not include the tool's layers:"
   echo "$sim_hits"
+  bad=1
+fi
+
+# No nested event loop below the window: nothing in core, link or ops waits
+# with events.
+loop_hits=$(grep -rnE 'processEvents|QEventLoop|EventWait' src/core src/link src/ops --include='*.h' --include='*.cpp' || true)
+if [ -n "$loop_hits" ]; then
+  echo "core, link and ops must not run an event loop of their own:"
+  echo "$loop_hits"
   bad=1
 fi
 
