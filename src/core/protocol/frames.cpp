@@ -3,7 +3,6 @@
 
 namespace kx {
 
-namespace {
 QByteArray SixByteFrame(quint8 b0, quint8 b1, quint8 b2, quint8 b3, quint8 b4, quint8 b5)
 {
     QByteArray frame(8, '\0');
@@ -13,7 +12,6 @@ QByteArray SixByteFrame(quint8 b0, quint8 b1, quint8 b2, quint8 b3, quint8 b4, q
     StoreCrc(frame, 5);
     return frame;
 }
-} // namespace
 
 QByteArray TemperatureReadFrame(const TemperatureRequest& request)
 {

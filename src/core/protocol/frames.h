@@ -17,6 +17,10 @@ constexpr quint8 kWriteStored = 0x0C;     //  write one serial number to a posit
 constexpr quint8 kReadAddress = 0x25;   // the device address, asked through the wildcard address
 } // namespace code
 
+// The six bytes of a request and its CRC: the frame of every request but
+// the serial-number write.
+QByteArray SixByteFrame(quint8 b0, quint8 b1, quint8 b2, quint8 b3, quint8 b4, quint8 b5);
+
 using SerialBytes = std::array<quint8, 8>;
 
 // The family code of the one-wire temperature sensors: the first byte of
