@@ -1,5 +1,5 @@
-// Link monitor benchmark: frames fed to the monitor's model as the request
-// transaction records them, a temperature request and its 85-byte reply at a
+// Link monitor benchmark: frames fed to the monitor's model as the link
+// master records them, a temperature request and its 85-byte reply at a
 // time, with now and then stray bytes; the table takes them in batches as
 // the event loop would hand them over.
 //

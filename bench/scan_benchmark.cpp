@@ -11,7 +11,6 @@
 // Usage: scan_benchmark [--baud B] [--first A] [--last A] [--repeats R] [--no-garbage]
 #include "benchsupport.h"
 #include "core/config/busscan.h"
-#include "link/eventwait.h"
 #include "simtool.h"
 #include "ui/settings/busscanwindow.h"
 
@@ -26,6 +25,7 @@ using namespace kx;
 
 namespace {
 constexpr qint64 kGoalMs = 60000;
+constexpr int kWaitMs = 30 * 60 * 1000; // a scan of every address at 1200 baud, and then some
 } // namespace
 
 int main(int argc, char* argv[])
@@ -70,11 +70,14 @@ int main(int argc, char* argv[])
         const double cpu0 = CpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        line.tool.click("cmdScanStart");
+        // The click returns at once; the scan runs on the link's queue.
+        const bool ended = line.tool.click("cmdScanStart", kWaitMs);
         const qint64 ms = clock.elapsed();
         const double cpu = CpuSeconds() - cpu0;
-        if (EventWait::aborted())
+        if (!ended) {
+            std::fprintf(stderr, "the scan did not end within %d s\n", kWaitMs / 1000);
             return 1;
+        }
         longest = std::max(longest, ms);
         QStringList found;
         for (const FoundModule& m : window.found().modules())

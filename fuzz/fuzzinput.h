@@ -26,6 +26,8 @@ public:
     // One byte, or 0 at the end.
     quint8 byte() { return m_pos < m_bytes.size() ? static_cast<quint8>(m_bytes.at(m_pos++)) : 0; }
 
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+
     // What is left.
     QByteArray rest()
     {

@@ -228,7 +228,8 @@ void LinkMaster::assess()
     const qint64 now = nowUs();
     if (m_phase == Phase::Overdue) {
         m_port.holdReceive(0);
-        m_settle.start(int(FrameSilenceMs(m_port.baudRate())));
+        if (!m_settle.isActive()) // settle() keeps the wait for the bytes to stop within kQuietLineMaxMs
+            m_settle.start(int(FrameSilenceMs(m_port.baudRate())));
         return;
     }
     if (a.answer) {

@@ -58,6 +58,8 @@ void BusScan::probeDone(const LinkExchange& exchange)
             emit found(FoundModule{m_address, exchange.reply.verdict, exchange.reply.elapsedMs});
         break;
     }
+    if (m_stopRequested && m_address < m_range.last)
+        return end(End::Stopped); // at the address just probed: the one the operator saw
     ++m_address;
     ++m_done;
     next();

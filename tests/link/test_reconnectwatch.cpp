@@ -40,6 +40,7 @@ private slots:
     void deviceBackButNotFreeIsTriedAgain();
     void stoppedWatchOpensNothing();
     void watchesOnItsOwn();
+    void listIsReadOnlyWhenTheDevicesChanged();
 };
 
 void TestReconnectWatch::whichDeviceIsTheSame_data()
@@ -69,6 +70,7 @@ void TestReconnectWatch::whichDeviceIsTheSame()
     if (!backAs.isEmpty()) {
         line.port.plugIn(backAs);
         line.port.listed = {SystemPort{backAs, QString(), QString(), QString(), serialBack}};
+        ++line.port.listStamp; // the system's device list changed
     }
     const int opened = line.port.openedDevices;
 
@@ -114,6 +116,27 @@ void TestReconnectWatch::watchesOnItsOwn()
     QVERIFY(reconnected.wait(5 * ReconnectWatch::kPollMs));
     QVERIFY(line.port.portOpen());
     QVERIFY(!line.watch.watching());
+}
+
+// Waiting costs a look at the device path: the system's port list (many
+// files) is read only once the system's device list has changed, and an
+// adapter back under a new name is found at that reading.
+void TestReconnectWatch::listIsReadOnlyWhenTheDevicesChanged()
+{
+    Unplugged line(QStringLiteral("A1"));
+    const int before = line.port.listings;
+    for (int k = 0; k < 20; ++k)
+        QVERIFY(!line.watch.poll());
+    QCOMPARE(line.port.listings, before);
+    QCOMPARE(line.watch.listings(), 0);
+
+    line.port.plugIn(QStringLiteral("mem:ttyUSB1"));
+    line.port.listed = {SystemPort{QStringLiteral("mem:ttyUSB1"), QString(), QString(), QString(), QStringLiteral("A1")}};
+    QVERIFY(!line.watch.poll()); // the list is as it was read: the new name is not seen yet
+    ++line.port.listStamp;
+    QVERIFY(line.watch.poll());
+    QCOMPARE(line.watch.listings(), 1);
+    QCOMPARE(line.port.lastOpenedDevice, QStringLiteral("mem:ttyUSB1"));
 }
 
 QTEST_GUILESS_MAIN(TestReconnectWatch)

@@ -5,7 +5,8 @@
 #include "link/commport.h"
 #include "core/protocol/frames.h"
 #include "core/protocol/linetiming.h"
-#include "link/transaction.h"
+#include "core/protocol/requests.h"
+#include "link/linkmaster.h"
 #include "toolfixture.h"
 
 #include <QDir>
@@ -121,6 +122,14 @@ struct PtyRig {
     }
 };
 
+// A request through the tool's link; `done` holds what came of it.
+bool Submit(ToolFixture& tool, const Request& request, std::optional<LinkExchange>& done)
+{
+    LinkMaster::Handlers handlers;
+    handlers.done = [&done](const LinkExchange& e) { done = e; };
+    return tool.link()->submit(request, &tool.window(), std::move(handlers)) != 0;
+}
+
 QString DeviceLabel(ToolFixture& tool)
 {
     return tool.window().findChild<QLabel*>(QStringLiteral("lblDevice"))->text();
@@ -163,39 +172,32 @@ void TestSerialPortPty::requestAndReplyOverTheRealPort()
     QVERIFY(rig.started());
     ToolFixture& tool = rig.tool;
     PtyPeer& peer = rig.peer;
-    Transaction& transaction = *tool.transaction();
     QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
 
-    QList<QByteArray> decoded;
-    transaction.setDecoder(99, [&](const QByteArray& reply) {
-        decoded.append(reply);
-        return true;
-    });
-    transaction.PendingRequest = 99;
-    transaction.resetPort();
+    std::optional<LinkExchange> done;
     QElapsedTimer sent;
     sent.start();
-    QVERIFY(transaction.send(ReadAddressFrame(), 7, 6));
+    QVERIFY(Submit(tool, AddressReadRequest(), done));
     QTRY_COMPARE(peer.received, QByteArray::fromHex("FA2502000001 99FE"));
-    QCOMPARE(tool.stateText(), QStringLiteral("等待响应中...(如果3秒内未响应，请检查命令或硬件！)"));
 
-    // The reply comes in pieces; it is checked when all its seven bytes are
+    // The reply comes in pieces; it is taken when all its seven bytes are
     // in. The tool is woken when an exception reply could be whole (five
-    // bytes), then when the reply is, not for every byte; nothing is decoded
+    // bytes), then when the reply is, not for every byte; nothing is decided
     // before.
-    QCOMPARE(peer.wakeAfter(), 5);
+    QTRY_COMPARE(peer.wakeAfter(), 5);
+    QSignalSpy pieces(tool.port(), &CommPort::bytesArrived);
     QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
     QVERIFY(peer.send(QByteArray::fromHex("0700")));
-    QTRY_COMPARE(transaction.receivedCount(), 5);
+    QTRY_COMPARE(pieces.count(), 1);
+    QCOMPARE(pieces[0][0].toByteArray(), QByteArray::fromHex("FA25020700"));
     QCOMPARE(peer.wakeAfter(), 2);
-    QVERIFY(decoded.isEmpty());
+    QVERIFY(!done);
     QVERIFY(peer.send(QByteArray::fromHex("54E80000")));
-    QTRY_COMPARE(decoded.size(), 1);
-    // Taken when whole, not at the deadline that lifts every hold.
+    QTRY_VERIFY(done.has_value());
+    // Taken when whole (and the line quiet after it), not at the deadline.
     QVERIFY(sent.elapsed() < qint64(kAnswerWaitMs));
-    QCOMPARE(decoded[0], QByteArray::fromHex("FA25020700 54E8"));
-    QCOMPARE(tool.stateText(), QStringLiteral(" FA 25 02 07 00 54 E8"));
-    QCOMPARE(tool.status()->lights()->front(), Light::Green);
+    QVERIFY(done->ok());
+    QCOMPARE(done->reply.bytes, QByteArray::fromHex("FA25020700 54E8"));
     // After the reply every byte wakes the tool again: the line's quiet is timed by them.
     QCOMPARE(peer.wakeAfter(), 0);
 }
@@ -231,14 +233,14 @@ void TestSerialPortPty::bytesInAreTakenInOnePiece()
     PtyRig rig;
     QVERIFY(rig.started());
     CommPort& port = *rig.tool.port();
-    Transaction& transaction = *rig.tool.transaction();
-    transaction.resetPort();
-    QVERIFY(transaction.send(ReadAddressFrame(), 300, 300));
-    QCOMPARE(rig.peer.readAtOnce(8), ReadAddressFrame());
-    QVERIFY(rig.peer.send(QByteArray::fromHex("FA25020000")));
-    QTRY_COMPARE(transaction.receivedCount(), 5);
+    std::optional<LinkExchange> done;
+    const Request readBack = ReadBackRequest(1, 1, 40); // a reply of 325 bytes
+    QVERIFY(Submit(rig.tool, readBack, done));
+    QTRY_COMPARE(rig.peer.received, readBack.frame);
+    QSignalSpy pieces(&port, &CommPort::bytesArrived);
+    QVERIFY(rig.peer.send(QByteArray::fromHex("0122024000")));
+    QTRY_COMPARE(pieces.count(), 1);
     QCOMPARE(rig.peer.wakeAfter(), 255);
-    QSignalSpy pieces(&port, &CommPort::bytesBuffered);
     QVERIFY(rig.peer.send(QByteArray(295, '\x5a')));
     // All in the terminal, the tool's event loop standing still meanwhile.
     QElapsedTimer waited;
@@ -247,32 +249,25 @@ void TestSerialPortPty::bytesInAreTakenInOnePiece()
         QThread::msleep(2);
     QCOMPARE(port.undeliveredBytes(), 295);
     QTRY_COMPARE(port.undeliveredBytes(), 0);
-    QCOMPARE(pieces.count(), 1);
+    QCOMPARE(pieces.count(), 2);
+    QCOMPARE(pieces[1][0].toByteArray().size(), 295);
 }
 
 // A reply that stops short is held back by the line until its deadline, and
 // judged there on every byte that came: too short, not missing.
 void TestSerialPortPty::shortReplyIsJudgedOnWhatCame()
 {
-    std::optional<LinkRecord> reply; // outlives the tool that records into it
     PtyRig rig;
     QVERIFY(rig.started());
-    ToolFixture& tool = rig.tool;
-    PtyPeer& peer = rig.peer;
-    Transaction& transaction = *tool.transaction();
-    connect(&transaction, &Transaction::recorded, this, [&](const LinkRecord& r) {
-        if (r.type == LinkRecord::Type::Reply)
-            reply = r;
-    });
-    transaction.PendingRequest = 99;
-    transaction.resetPort();
-    QVERIFY(transaction.send(ReadAddressFrame(), 7, 6));
-    QTRY_COMPARE(peer.received.size(), 8);
-    QVERIFY(peer.send(QByteArray::fromHex("FA2502")));
-    QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
-    QCOMPARE(reply->bytes, QByteArray::fromHex("FA2502"));
-    QCOMPARE(reply->verdict.status, ReplyStatus::WrongLength);
-    QCOMPARE(peer.wakeAfter(), 0);
+    std::optional<LinkExchange> done;
+    QVERIFY(Submit(rig.tool, AddressReadRequest(), done));
+    QTRY_COMPARE(rig.peer.received.size(), 8);
+    QVERIFY(rig.peer.send(QByteArray::fromHex("FA2502")));
+    QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 10000);
+    QCOMPARE(done->end, RequestEnd::Answered);
+    QCOMPARE(done->reply.bytes, QByteArray::fromHex("FA2502"));
+    QCOMPARE(done->reply.verdict.status, ReplyStatus::WrongLength);
+    QCOMPARE(rig.peer.wakeAfter(), 0);
 }
 
 void TestSerialPortPty::peerGoneIsAnUnpluggedAdapter()
