@@ -144,7 +144,10 @@ void LinkMaster::dispatch()
         // Bytes the device holds have not been heard yet: the line is not quiet.
         const bool unheard = m_port.undeliveredBytes() > 0;
         const qint64 quietUs = unheard ? 0 : now - m_lastHeardUs;
-        if (quietUs >= m_quietNeededUs) {
+        // Never less than the frame gap, also before the first request and
+        // after stray bytes.
+        const qint64 neededUs = std::max(m_quietNeededUs, qint64(FrameGapMs(m_port.baudRate())) * kUsPerMs);
+        if (quietUs >= neededUs) {
             std::unique_ptr<Entry> entry = std::move(m_queue.front());
             m_queue.pop_front();
             write(std::move(entry));
@@ -160,7 +163,7 @@ void LinkMaster::dispatch()
             finish(std::move(entry), RequestEnd::LineBusy);
             continue;
         }
-        const qint64 leftUs = unheard ? kHeldBytesMs * kUsPerMs : m_quietNeededUs - quietUs;
+        const qint64 leftUs = unheard ? kHeldBytesMs * kUsPerMs : neededUs - quietUs;
         m_dispatch.start(int((leftUs + kUsPerMs - 1) / kUsPerMs));
         return;
     }

@@ -50,8 +50,9 @@ signals:
     void channelSkipped(int address, int channel, bool displayed);
     // `complete`: every channel was asked; `answered`: a reply passed the check.
     void moduleFinished(int address, bool complete, bool answered);
-    // `complete`: every channel of every module was asked. A refusal of the
-    // fields ends the pass with its text.
+    // `complete`: the pass went through to its end: every channel of every
+    // module was asked, but for those of a silent module the round passed
+    // over. A refusal of the fields ends the pass with its text.
     void finished(bool complete, const QString& refusal);
 
 private:

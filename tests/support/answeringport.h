@@ -16,11 +16,13 @@ public:
     {
         QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, bytes] { inject(bytes); });
     }
-    // A reply to the request just written, as a module sends it: once the
-    // request has had its line time, and a few milliseconds more.
+    // A reply to the request just written, as a module sends it: its last
+    // byte off the line once the request and the reply have had their line
+    // time, and a few milliseconds more.
     void reply(const QByteArray& bytes, int moreMs = 3)
     {
-        injectLater(bytes, int(kx::LineTimeMs(int(written.value(written.size() - 1).size()), baudRate())) + moreMs);
+        const int both = int(written.value(written.size() - 1).size() + bytes.size());
+        injectLater(bytes, int(kx::LineTimeMs(both, baudRate())) + moreMs);
     }
 
 protected:
