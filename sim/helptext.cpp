@@ -133,8 +133,8 @@ Line time and collisions:
   reply ... was due in 180 ms", not counted. Each busy time counts once,
   however many bytes run into it. The module does not listen while it sends:
   it finishes its echo, reply and duplicate unchanged and answers the request
-  that collided after them. At the end stderr gets the line "COLLISIONS N"
-  after the FAULTS line, also when N is 0.
+  that collided after them. At the end stderr gets the line
+  "COLLISIONS N" after the FAULTS line, also when N is 0.
 
 Unplugging: --unplug-every SECONDS[:DOWN_MS]
                            for a soak test of reconnecting: after SECONDS
