@@ -120,17 +120,16 @@ Line time and collisions:
   --baud would. A request is on the line from its first byte for 10 bits a
   byte (longer if its bytes come slower); its reply starts --answer-delay
   after its last byte. What the simulator sends goes out no faster than the
-  line rate, and is on the line until its last byte has ended there (10 bits
-  after it was written).
+  line rate; each byte is handed over once it has ended on the line (10 bits
+  after it began), as a receiver gets it.
   The line is half-duplex: from the moment a request is taken until its echo,
   reply and duplicate have ended on the line, the module is busy. Request
   bytes that come in while it has bytes on the line are a collision, logged as
     NOTE collision: <bytes> came in while <what was on the line>
-  e.g. "while sending the reply 01 03 ... (50 of 325 bytes out)", "while the
-  reply ... was still on the line (1 ms more)". Request bytes that come in
-  while a reply or a duplicate is only due (a late reply, the gap before a
-  duplicate) overtake it: logged as "NOTE overtaken: ... came in while the
-  reply ... was due in 180 ms", not counted. Each busy time counts once,
+  e.g. "while sending the reply 01 03 ... (50 of 325 bytes out)". Request
+  bytes that come in while a reply or a duplicate is only due (a late reply,
+  the gap before a duplicate) overtake it: logged as "NOTE overtaken: ...
+  came in while the reply ... was due in 180 ms", not counted. Each busy time counts once,
   however many bytes run into it. The module does not listen while it sends:
   it finishes its echo, reply and duplicate unchanged and answers the request
   that collided after them. At the end stderr gets the line

@@ -164,8 +164,10 @@ void SimServer::startPart()
             part.dueNs.append(part.dueNs.at(untied - 1));
             continue;
         }
+        // A byte reaches the other end once it has come off the line: it is
+        // handed over at the end of its line time.
         const qint64 pauses = part.pieceSize > 0 ? (i / part.pieceSize) * part.pauseNs : 0;
-        part.dueNs.append(start + i * m_byteNs + pauses);
+        part.dueNs.append(start + (i + 1) * m_byteNs + pauses);
     }
     sendDue();
 }
@@ -197,8 +199,9 @@ void SimServer::sendDue()
             // Like a receiver that does not keep up: what it does not take is lost.
             m_log.note(QStringLiteral("receiver overrun, %1 byte(s) lost").arg(count - qMax<ssize_t>(0, written)));
         }
-        // Lost or not, the bytes went out on the line, one after the other.
-        m_txLineNs = qMax(now, m_txLineNs) + count * m_byteNs;
+        // Lost or not, the bytes went out on the line, one after the other,
+        // and have ended there now.
+        m_txLineNs = qMax(now, m_txLineNs);
         part.sent = due;
     }
     if (part.sent < part.bytes.size()) {

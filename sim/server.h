@@ -99,7 +99,7 @@ private:
     FrameSplitter m_splitter;
     QVector<qint64> m_rxEndNs; // when each byte the splitter holds ended on the line
     qint64 m_rxLineNs = 0; // the end of the last byte received
-    qint64 m_txLineNs = 0; // the end of the last byte written
+    qint64 m_txLineNs = 0; // the end of the last byte written (bytes are written as they end on the line)
     QTimer m_silence;
     QTimer m_pace;
     QTimer m_retryRead;

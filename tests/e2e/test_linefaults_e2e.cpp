@@ -84,7 +84,10 @@ struct Line : SimTool {
     {
         int n = 0;
         for (const QString& line : sim.logLines())
-            n += line.contains(QLatin1String("NOTE collision")) ? 1 : 0;
+            if (line.contains(QLatin1String("NOTE collision"))) {
+                qWarning("%s", qPrintable(line));
+                ++n;
+            }
         return n;
     }
 };

@@ -97,10 +97,12 @@ void TestSimLineTime::collisions_data()
     QTest::newRow("while a late reply is due")
         << QStringList{"--fault", "late:400,count=1"} << address << 0 << 100 << 14 << 0
         << "came in while the reply 01 25 02 01 00 B2 9C was due in \\d+ ms";
-    // At 110 baud a byte is on the line for 91 ms after it was written.
-    QTest::newRow("behind the last byte, still on the line")
-        << QStringList{"--baud", "110"} << address << 7 << 0 << 14 << 1
-        << "came in while the reply 01 25 02 01 00 B2 9C was still on the line \\(\\d+ ms more\\)";
+    // At 110 baud a byte takes 91 ms on the line; it reaches the master once
+    // it has ended there.
+    QTest::newRow("between two bytes of a reply")
+        << QStringList{"--baud", "110"} << address << 3 << 0 << 14 << 1
+        << "came in while sending the reply 01 25 02 01 00 B2 9C \\(3 of 7 bytes out\\)";
+    QTest::newRow("right behind the last byte") << QStringList{"--baud", "110"} << address << 7 << 0 << 14 << 0 << "";
     QTest::newRow("before the duplicate") << QStringList{"--fault", "duplicate:400,count=1"} << address << 7 << 20
                                           << 21 << 0 << "came in while the duplicate 01 25 02 01 00 B2 9C was due in \\d+ ms";
     QTest::newRow("once the line is quiet") << QStringList{"--baud", "110"} << address << 7 << 300 << 14 << 0 << "";

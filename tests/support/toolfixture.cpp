@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 ToolFixture::ToolFixture(const QByteArray& modSet, const QByteArray& comm)
 {
@@ -88,8 +91,22 @@ void ToolFixture::press(const QString& name)
 
 bool ToolFixture::settle(int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [this] { return m_window->link().idle() && !m_window->acquisition()->passRunning(); }, timeoutMs);
+    // Waits in an event loop that never sleeps (QTest::qWaitFor sleeps
+    // 10 ms between its looks, which would hold the link's timers and the
+    // port's arrivals back and blur their times).
+    const auto done = [this] { return m_window->link().idle() && !m_window->acquisition()->passRunning(); };
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(2);
+    loop.exec();
+    return done();
 }
 
 void ToolFixture::setText(const QString& name, const QString& text)
