@@ -1,4 +1,4 @@
-#include "answeringport.h"
+#include "moduleanswer.h"
 #include "toolfixture.h"
 
 #include "ui/acquisition/displaygrid.h"
@@ -29,7 +29,7 @@ struct AddressRig {
     // The module answers every request with `reply`.
     void answerWith(const QByteArray& reply)
     {
-        port.answer = [this, reply](const QByteArray&) { port.reply(reply); };
+        port.answer = [this, reply](const QByteArray&) { AnswerAsModule(port, reply); };
     }
     QStringList texts(const QStringList& boxes) const
     {
