@@ -68,7 +68,7 @@ void BusScan::end(End how)
     if (!m_running)
         return;
     m_running = false;
-    emit finished(how, qMin(m_address, m_range.last));
+    emit finished(how, qMin(how == End::Stopped ? m_address - 1 : m_address, m_range.last)); // stopped: the last address tried
 }
 
 } // namespace kx
