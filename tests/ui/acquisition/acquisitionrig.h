@@ -64,9 +64,9 @@ inline QByteArray ReadInAnswer(const QByteArray& request)
 {
     return WithCrc(request.left(3) + QByteArray::fromHex("28FF4C1A0016029B"));
 }
-inline QByteArray AddressAnswer() // the module is at address 7
+inline QByteArray AddressAnswer() // the module is at address 1
 {
-    return WithCrc(QByteArray::fromHex("FA25020700"));
+    return WithCrc(QByteArray::fromHex("FA25020100"));
 }
 
 // The module of these tests on a memory line.
