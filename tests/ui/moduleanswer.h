@@ -11,3 +11,13 @@ inline void AnswerAsModule(AnsweringPort& port, const QByteArray& answer, int mo
 {
     port.reply(answer, int(kx::LineTimeMs(int(answer.size()), port.baudRate())) + moreMs);
 }
+
+// The same answer in two pieces, the first `split` bytes and the rest, each
+// handed on once its last byte has come over the line.
+inline void AnswerInTwoPieces(AnsweringPort& port, const QByteArray& answer, int split, int moreMs = 3)
+{
+    const int baud = port.baudRate();
+    const int requestMs = int(kx::LineTimeMs(int(port.written.value(port.written.size() - 1).size()), baud)) + moreMs;
+    port.injectLater(answer.left(split), requestMs + int(kx::LineTimeMs(split, baud)));
+    port.injectLater(answer.mid(split), requestMs + int(kx::LineTimeMs(int(answer.size()), baud)));
+}

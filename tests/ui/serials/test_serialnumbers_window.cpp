@@ -4,7 +4,6 @@
 #include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 #include "core/protocol/frames.h"
-#include "core/protocol/linetiming.h"
 #include "link/linkmaster.h"
 #include "moduleanswer.h"
 #include "readonlyfolder.h"
@@ -198,12 +197,8 @@ void TestSerialNumbersWindow::readBackSendsAndLists()
 
     // The reply comes in two pieces, as the line carries it: after the
     // first, nothing is decided yet.
-    const QByteArray reply = ReadBackReply(20);
-    const int baud = rig.port.baudRate();
-    const int requestMs = int(LineTimeMs(int(frame.size()), baud)) + 3;
     QSignalSpy arrived(&rig.port, &CommPort::bytesArrived);
-    rig.port.injectLater(reply.left(100), requestMs + int(LineTimeMs(100, baud)));
-    rig.port.injectLater(reply.mid(100), requestMs + int(LineTimeMs(int(reply.size()), baud)));
+    AnswerInTwoPieces(rig.port, ReadBackReply(20), 100);
     QVERIFY(arrived.wait());
     QCOMPARE(rig.tool.stateText(), WaitingText());
     QVERIFY(rig.tool.settle());
