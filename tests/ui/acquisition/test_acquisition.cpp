@@ -1,142 +1,22 @@
-#include "ui/acquisition/acquisitioncontroller.h"
-#include "ui/acquisition/displaygrid.h"
-#include "core/acquisition/temperaturedecode.h"
-#include "core/common/boxnumber.h"
-#include "ui/shell/controls.h"
-#include "ui/shell/statusview.h"
-#include "ui/shell/texts.h"
-#include "core/protocol/crc16.h"
-#include "link/eventwait.h"
-#include "core/protocol/frames.h"
-#include "link/transaction.h"
-#include "answeringport.h"
-#include "toolfixture.h"
+#include "acquisitionrig.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
+#include "core/common/boxnumber.h"
+#include "core/protocol/frames.h"
+#include "link/linkmaster.h"
+#include "ui/shell/texts.h"
+
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
-#include <utility>
 #include <QTextDocument>
 #include <QTimer>
 
-#include <functional>
-
 using namespace kx;
-
-namespace {
-
-// The register of sensor k + 1 of a channel as the module of these tests
-// reads it.
-quint16 Register(int channel, int k)
-{
-    return quint16(channel * 1000 + k);
-}
-
-QString Text(int channel, int k)
-{
-    return TemperatureText(Register(channel, k), QLocale::system().decimalPoint());
-}
-
-// The full reply to a read of `count` registers of a channel.
-QByteArray Reply(int address, int channel, int count)
-{
-    QByteArray reply;
-    reply.append(char(address));
-    reply.append('\x03');
-    reply.append(char(2 * count));
-    for (int k = 0; k < count; ++k) {
-        reply.append(char(Register(channel, k) >> 8));
-        reply.append(char(Register(channel, k) & 0xFF));
-    }
-    return WithCrc(reply);
-}
-
-// The module of these tests on a memory line.
-class ModulePort : public AnsweringPort {
-public:
-    // Answers every temperature read with the registers of its channel.
-    void answerEveryRead()
-    {
-        answer = [this](const QByteArray& request) {
-            injectLater(Reply(quint8(request[0]), quint8(request[2]), quint8(request[5])));
-        };
-    }
-};
-
-struct Rig {
-    ModulePort port;
-    ToolFixture tool;
-
-    explicit Rig(const QByteArray& modSet = "1,10,40,1")
-        : tool(modSet, "4,9600")
-    {
-        tool.start(&port);
-        // Cycle timers that are started stay quiet during a test.
-        tool.setText("txtTimerSet(0)", "60000");
-        tool.setText("txtTimerSet(1)", "60000");
-    }
-    ToolFixture& ctx() { return tool; }
-    AcquisitionController& acq() { return *tool.window().acquisition(); }
-    QLabel* counter() { return tool.window().findChild<QLabel*>("lblCounter"); }
-    Light light() { return ctx().status()->lights()->front(); }
-    void setRequest(const QString& station, const QString& function, const QString& start,
-                    const QString& length, const QString& channel)
-    {
-        tool.setText("txtStationID", station);
-        tool.setText("txtFunID", function);
-        tool.setText("txtStartID", start);
-        tool.setText("txtDataLength", length);
-        tool.setText("txtChannel", channel);
-    }
-
-    // What group g shows: boxes 0 to `count` - 1 hold the channel's values in black.
-    bool holds(int group, int channel, int count)
-    {
-        for (int k = 0; k < count; ++k) {
-            QLineEdit* box = ctx().grid()->box(group, k);
-            if (box->text() != Text(channel, k) || TextColor(box) != QColor(Qt::black))
-                return false;
-        }
-        return true;
-    }
-    // Boxes `from` to the last are red and empty.
-    bool blank(int group, int from = 0)
-    {
-        for (int k = from; k < ctx().sensors(); ++k) {
-            QLineEdit* box = ctx().grid()->box(group, k);
-            if (!box->text().isEmpty() || TextColor(box) != QColor(Qt::red))
-                return false;
-        }
-        return true;
-    }
-    // No read has touched the group: every box still shows the designed "0".
-    bool untouched(int group)
-    {
-        for (int k = 0; k < ctx().sensors(); ++k) {
-            if (ctx().grid()->box(group, k)->text() != QLatin1String("0"))
-                return false;
-        }
-        return true;
-    }
-    bool allUntouched()
-    {
-        for (int g = 1; g <= 10; ++g) {
-            if (!untouched(g))
-                return false;
-        }
-        return true;
-    }
-};
-
-} // namespace
+using namespace acq;
 
 class TestAcquisition : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void singleReadSendsTheFrameAndFillsTheGroup();
     void unansweredReadLeavesTheGroupBlank();
     void singleReadCutsTowardMinusInfinity_data();
@@ -164,16 +44,17 @@ void TestAcquisition::singleReadSendsTheFrameAndFillsTheGroup()
     Rig rig;
     rig.setRequest("2", "3", "1", "40", "4");
     rig.port.answerEveryRead();
-    rig.tool.click("comDoOnce");
+    QVERIFY(rig.tool.click("comDoOnce"));
 
     const QByteArray frame = WithCrc(QByteArray::fromHex("020304010028"));
     QCOMPARE(rig.port.written, QList<QByteArray>{frame});
-    QCOMPARE(rig.ctx().transaction()->ExpectedReplyLength, 85);
-    QCOMPARE(rig.port.rThreshold(), 85);
-    QCOMPARE(rig.ctx().transaction()->PendingRequest, int(PendingTemperature));
+    const Request& sent = rig.ctx().link()->lastWritten();
+    QCOMPARE(sent.kind, RequestKind::Temperature);
+    QCOMPARE(sent.replyLength, 85);
+    QCOMPARE(sent.waitMs, kSingleReadWaitMs);
     QCOMPARE(rig.tool.commandText(), RequestLine(frame));
     QCOMPARE(rig.tool.stateText(), ReplyLine(Reply(2, 4, 40)));
-    QVERIFY(rig.holds(4, 4, 40));
+    QVERIFY(rig.holds(4, 4, 40, 2));
     QCOMPARE(rig.light(), Light::Green);
     for (int g : {1, 2, 3, 5, 10})
         QVERIFY(rig.untouched(g));
@@ -183,13 +64,21 @@ void TestAcquisition::unansweredReadLeavesTheGroupBlank()
 {
     Rig rig;
     rig.setRequest("1", "3", "1", "40", "7");
-    rig.port.inject("\x01\x02"); // stale bytes: dropped by the request
-    rig.tool.click("comDoOnce");
+    QList<LinkRecord> records;
+    QObject::connect(rig.ctx().link(), &LinkMaster::recorded, [&](const LinkRecord& r) { records << r; });
+    rig.port.inject("\x01\x02"); // stale bytes: recorded as stray, never taken for the reply
+    QVERIFY(rig.tool.click("comDoOnce"));
     QCOMPARE(rig.port.written.size(), 1);
     QVERIFY(rig.blank(7));
     QCOMPARE(rig.tool.stateText(), WaitingText());
     QCOMPARE(rig.light(), Light::Yellow);
-    QCOMPARE(rig.port.inBufferCount(), 0);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0].type, LinkRecord::Type::Stray);
+    QCOMPARE(records[0].bytes, QByteArray("\x01\x02"));
+    QCOMPARE(records[1].type, LinkRecord::Type::Request);
+    QCOMPARE(records[2].type, LinkRecord::Type::Reply);
+    QCOMPARE(records[2].verdict.status, ReplyStatus::Timeout);
+    QCOMPARE(rig.tool.status()->linkResultText(), QStringLiteral("超时"));
 }
 
 void TestAcquisition::singleReadCutsTowardMinusInfinity_data()
@@ -208,7 +97,7 @@ void TestAcquisition::singleReadCutsTowardMinusInfinity()
     QFETCH(QByteArray, fields);
     Rig rig;
     rig.setRequest(texts[0], texts[1], texts[2], texts[3], texts[4]);
-    rig.tool.click("comDoOnce");
+    QVERIFY(rig.tool.click("comDoOnce"));
     QCOMPARE(rig.port.written, QList<QByteArray>{WithCrc(fields)});
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
@@ -235,12 +124,10 @@ void TestAcquisition::replyGoesToTheGroupNamedAtReplyTime()
     rig.setRequest("1", "3", "1", "40", requested);
     const QByteArray reply = Reply(1, 4, 40);
     rig.port.answer = [&](const QByteArray&) {
-        QTimer::singleShot(5, [&] {
-            rig.tool.setText("txtChannel", atReply);
-            rig.port.inject(reply);
-        });
+        QTimer::singleShot(0, &rig.port, [&] { rig.tool.setText("txtChannel", atReply); });
+        AnswerAsModule(rig.port, reply);
     };
-    rig.tool.click("comDoOnce");
+    QVERIFY(rig.tool.click("comDoOnce"));
 
     QCOMPARE(rig.port.written.size(), 1);
     QCOMPARE(quint8(rig.port.written[0].at(2)), quint8(BoxByte(requested, Rounding::Floor, QString()).value()));
@@ -294,10 +181,12 @@ void TestAcquisition::counterWrapsPast65536()
     rig.setRequest("1", "3", "1", "40", "4");
     QVERIFY(rig.ctx().portFlag());
     rig.counter()->setText("65535");
+    rig.port.answerEveryRead();
     QStringList shown;
     for (int tick = 0; tick < 3; ++tick) {
         rig.acq().Timer2Tick();
         shown << rig.counter()->text();
+        QVERIFY(rig.tool.settle());
     }
     QCOMPARE(shown, (QStringList{"65536", "1", "2"}));
     QCOMPARE(rig.port.written.size(), 3);
@@ -316,6 +205,7 @@ void TestAcquisition::cyclesExcludeEachOther()
     Rig rig("1,1,40,1");
     QTimer* timer2 = rig.ctx().Timer2();
     QTimer* timer7 = rig.ctx().Timer7();
+    rig.port.answerEveryRead();
 
     rig.counter()->setText("77");
     rig.tool.click("cmdOneM");
@@ -426,11 +316,11 @@ void TestAcquisition::boxTurningBadEndsThePassWithOneMessage()
 {
     Rig rig("1,3,40,1");
     rig.port.answer = [&](const QByteArray& request) {
-        rig.port.injectLater(Reply(1, request[2], 40));
+        rig.port.answerRead(request);
         if (request[2] == 2)
             rig.tool.setText("txtDataLength", "x");
     };
-    rig.tool.click("cmdOnceDo1");
+    QVERIFY(rig.tool.click("cmdOnceDo1"));
     QCOMPARE(rig.port.written.size(), 2);
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{BoxRangeMessage(QStringLiteral("数据长度"), 0, 255)});
     QVERIFY(rig.holds(1, 1, 40));
@@ -441,25 +331,20 @@ void TestAcquisition::boxTurningBadEndsThePassWithOneMessage()
 void TestAcquisition::tickWhileItsCycleWaitsIsSkipped()
 {
     Rig rig("1,2,40,1");
-    // Nothing answers; the next tick comes while the first request waits
-    // (due as soon as the request is out, before the wait's deadline).
-    bool nextTickDue = true;
-    rig.port.answer = [&](const QByteArray&) {
-        if (std::exchange(nextTickDue, false))
-            QTimer::singleShot(0, &rig.port, [&] { rig.acq().Timer2Tick(); });
-    };
+    // Nothing answers; the next tick comes while the first request waits.
     rig.counter()->setText("5");
     rig.acq().Timer2Tick(); // no reply: waits its whole deadline
-    QCOMPARE(rig.port.written.size(), 1);
+    QTRY_COMPARE(rig.port.written.size(), 1);
+    rig.acq().Timer2Tick();
     QCOMPARE(rig.counter()->text(), QStringLiteral("6"));
+    QVERIFY(rig.tool.settle());
+    QCOMPARE(rig.port.written.size(), 1);
 
     rig.port.written.clear();
-    nextTickDue = true;
-    rig.port.answer = [&](const QByteArray&) {
-        if (std::exchange(nextTickDue, false))
-            QTimer::singleShot(0, &rig.port, [&] { rig.acq().Timer7Tick(); });
-    };
     rig.acq().Timer7Tick();
+    QTRY_COMPARE(rig.port.written.size(), 1);
+    rig.acq().Timer7Tick();
+    QVERIFY(rig.tool.settle());
     QCOMPARE(rig.port.written.size(), 2); // one pass of two channels
 }
 
@@ -468,17 +353,17 @@ void TestAcquisition::passFillsEveryChannelInTurn()
     Rig rig("1,3,40,1");
     rig.setRequest("1", "3", "1", "40", "9");
     rig.port.answerEveryRead();
-    // A single read first: its receive threshold must not catch the pass's replies.
-    rig.tool.click("comDoOnce");
+    // A single read first: its decoder must not catch the pass's replies.
+    QVERIFY(rig.tool.click("comDoOnce"));
     QVERIFY(rig.holds(9, 9, 40));
 
+    // As each request goes out: the channel shown and its group blanked.
     QStringList channelShown;
     bool blankedBeforeRequest = true;
-    rig.port.answer = [&](const QByteArray& request) {
+    QObject::connect(rig.ctx().link(), &LinkMaster::written, [&](const LinkExchange& exchange) {
         channelShown << rig.tool.box("txtChannel")->text();
-        blankedBeforeRequest = blankedBeforeRequest && rig.blank(request[2]);
-        rig.port.injectLater(Reply(1, request[2], 40));
-    };
+        blankedBeforeRequest = blankedBeforeRequest && rig.blank(exchange.request.frame[2]);
+    });
     rig.port.written.clear();
     // What the readers tell the views that follow them.
     QList<int> blanked;
@@ -496,7 +381,7 @@ void TestAcquisition::passFillsEveryChannelInTurn()
     QPlainTextEdit* state = rig.ctx().status()->txtState();
     QObject::connect(state->document(), &QTextDocument::contentsChanged,
                      [&] { stateShown << state->toPlainText(); });
-    rig.tool.click("cmdOnceDo1");
+    QVERIFY(rig.tool.click("cmdOnceDo1"));
     QCOMPARE(stateShown,
              (QStringList{QString(), WaitingText(), ReplyLine(Reply(1, 3, 40))}));
     QCOMPARE(blanked, (QList<int>{1, 2, 3}));
@@ -519,10 +404,10 @@ void TestAcquisition::passFillsEveryChannelInTurn()
     QCOMPARE(rig.tool.box("txtChannel")->text(), QStringLiteral("3"));
     QCOMPARE(rig.tool.commandText(), RequestLine(frames.last()));
     QCOMPARE(rig.tool.stateText(), ReplyLine(Reply(1, 3, 40)));
-    // The receive handler did not run: the light stays yellow.
+    // The pass keeps its yellow light.
     QCOMPARE(rig.light(), Light::Yellow);
-    QCOMPARE(rig.ctx().transaction()->PendingRequest, int(PendingTemperature));
-    QCOMPARE(rig.port.rThreshold(), 0);
+    QCOMPARE(rig.ctx().link()->lastWritten().kind, RequestKind::Temperature);
+    QCOMPARE(rig.ctx().link()->lastWritten().waitMs, kPassChannelWaitMs);
 }
 
 void TestAcquisition::passRoundsHalfToEven_data()
@@ -544,9 +429,9 @@ void TestAcquisition::passRoundsHalfToEven()
     QFETCH(QByteArray, fields);
     Rig rig("1,1,40,1");
     rig.setRequest(station, "3", "1", length, "x"); // the pass does not read txtChannel
-    rig.tool.click("cmdOnceDo1");
+    QVERIFY(rig.tool.click("cmdOnceDo1"));
     QCOMPARE(rig.port.written, QList<QByteArray>{WithCrc(fields)});
-    QCOMPARE(rig.ctx().transaction()->ExpectedReplyLength, 2 * quint8(fields[5]) + 5);
+    QCOMPARE(rig.ctx().link()->lastWritten().replyLength, 2 * quint8(fields[5]) + 5);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
 
@@ -554,14 +439,15 @@ void TestAcquisition::stopDuringAPassLetsItFinish()
 {
     Rig rig("1,3,40,1");
     rig.port.answerEveryRead();
-    rig.tool.click("CmdReadDataCircle");
+    QVERIFY(rig.tool.click("CmdReadDataCircle"));
     // Stop is pressed while channel 1 waits for its reply.
     rig.port.answer = [&](const QByteArray& request) {
         if (request[2] == 1)
-            QTimer::singleShot(0, &rig.port, [&] { rig.tool.click("cmdStopCircle"); });
-        rig.port.injectLater(Reply(quint8(request[0]), quint8(request[2]), quint8(request[5])));
+            QTimer::singleShot(0, &rig.port, [&] { rig.tool.press("cmdStopCircle"); });
+        rig.port.answerRead(request);
     };
     rig.acq().Timer7Tick();
+    QVERIFY(rig.tool.settle());
     QCOMPARE(rig.port.written.size(), 3);
     QVERIFY(!rig.ctx().Timer7()->isActive());
     QVERIFY(rig.holds(3, 3, 40));
@@ -574,7 +460,7 @@ void TestAcquisition::closingTheWindowEndsAPass()
     rig.port.answer = [&](const QByteArray&) {
         QTimer::singleShot(0, &rig.port, [&] { rig.tool.window().close(); });
     };
-    rig.tool.click("cmdOnceDo1"); // nothing answers: every channel would wait
+    QVERIFY(rig.tool.click("cmdOnceDo1")); // nothing answers: every channel would wait
     QCOMPARE(rig.port.written.size(), 1);
     QVERIFY(!rig.acq().passRunning());
 }

@@ -1,4 +1,4 @@
-#include "memorycommport.h"
+#include "moduleanswer.h"
 #include "toolfixture.h"
 
 #include "ui/acquisition/displaygrid.h"
@@ -8,7 +8,7 @@
 #include "ui/shell/texts.h"
 #include "core/config/addressreply.h"
 #include "core/protocol/crc16.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 
 #include <QLineEdit>
 #include "testfiles.h"
@@ -23,9 +23,14 @@ const QStringList kFilled{"txtCurrentAdd", "txtStationID", "txtObjStationID", "t
 const QStringList kUntouched{"txtInputAddid", "txtSearchAdd", "txtDoADDress"};
 
 struct AddressRig {
-    MemoryCommPort port;
+    AnsweringPort port;
     ToolFixture tool{"3,10,40,1"}; // default address 3
     AddressRig() { tool.start(&port); }
+    // The module answers every request with `reply`.
+    void answerWith(const QByteArray& reply)
+    {
+        port.answer = [this, reply](const QByteArray&) { AnswerAsModule(port, reply); };
+    }
     QStringList texts(const QStringList& boxes) const
     {
         QStringList result;
@@ -77,13 +82,15 @@ void TestAddress::readsThroughTheWildcardAddress()
     rig.tool.setText("txtStationID", "x"); // the address boxes play no part
     rig.tool.Timer2()->start(1000);
     rig.tool.Timer7()->start(1000);
-    rig.tool.click("cmdReadAdd");
-    QCOMPARE(rig.port.written, QList<QByteArray>{Hex("FA 25 02 00 00 01 99 FE")});
+    rig.tool.press("cmdReadAdd");
+    QTRY_COMPARE(rig.port.written, QList<QByteArray>{Hex("FA 25 02 00 00 01 99 FE")});
     QCOMPARE(rig.tool.commandText(), QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(rig.tool.stateText(), WaitingText());
-    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingAddress));
-    QCOMPARE(rig.tool.transaction()->ExpectedReplyLength, 7);
-    QCOMPARE(rig.port.rThreshold(), 6);
+    // The request waits for the 7 bytes of an address reply from any module.
+    const Request& sent = rig.tool.link()->lastWritten();
+    QCOMPARE(sent.kind, RequestKind::ReadAddress);
+    QCOMPARE(sent.replyLength, 7);
+    QVERIFY(sent.expected().anyAddress);
     QVERIFY(!rig.tool.Timer2()->isActive());
     QVERIFY(!rig.tool.Timer7()->isActive());
     QCOMPARE(TextColor(rig.tool.grid()->box(1, 39)), QColor(Qt::red));
@@ -96,8 +103,10 @@ void TestAddress::replyFillsTheAddressBoxes_data()
     QTest::addColumn<QString>("filled"); // empty: the boxes keep their texts
     QTest::newRow("address 7") << WithCrc(Hex("FA 25 02 07 00")) << "7";
     QTest::newRow("function code 06") << WithCrc(Hex("FA 06 02 07 00")) << QString();
-    // Ten bytes: the handler takes the seven of the reply.
-    QTest::newRow("extra bytes") << WithCrc(Hex("FA 25 02 0C 00")) + Hex("A5 A5 A5") << "12";
+    // A few bytes of noise behind the reply: the reply stands.
+    QTest::newRow("extra bytes") << WithCrc(Hex("FA 25 02 0C 00")) + Hex("AA 55 AA") << "12";
+    // A module on another address answers the wildcard request too.
+    QTest::newRow("module 249") << WithCrc(Hex("F9 25 02 F9 00")) << "249";
 }
 
 void TestAddress::replyFillsTheAddressBoxes()
@@ -107,8 +116,11 @@ void TestAddress::replyFillsTheAddressBoxes()
     AddressRig rig;
     const QStringList before = rig.texts(kFilled);
     const QStringList untouched = rig.texts(kUntouched);
-    rig.tool.click("cmdReadAdd");
-    rig.port.inject(reply);
+    rig.answerWith(reply);
+    // A reply of another function code is not the answer: the request waits
+    // out its deadline.
+    QVERIFY(rig.tool.click("cmdReadAdd"));
+    QCOMPARE(rig.port.written.size(), 1);
     QCOMPARE(rig.tool.stateText(), ReplyLine(reply.left(7)));
     QCOMPARE(rig.texts(kFilled), filled.isEmpty() ? before : QStringList(kFilled.size(), filled));
     QCOMPARE(rig.texts(kUntouched), untouched);
@@ -137,7 +149,6 @@ void TestAddress::guardRefusesTheRequest()
              qPrintable(rig.tool.dialogs.messages.first().text));
     QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
     // The steps before the guard are done.
-    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingAddress));
     QVERIFY(!rig.tool.Timer2()->isActive());
     QCOMPARE(TextColor(rig.tool.grid()->box(1, 0)), QColor(Qt::red));
 }
@@ -146,7 +157,7 @@ void TestAddress::closedPortShowsTheRequestAndRed()
 {
     AddressRig rig;
     rig.port.setPortOpen(false);
-    rig.tool.click("cmdReadAdd");
+    QVERIFY(rig.tool.click("cmdReadAdd"));
     QVERIFY(rig.port.written.isEmpty());
     QCOMPARE(rig.tool.commandText(), QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(rig.tool.stateText(), QString());

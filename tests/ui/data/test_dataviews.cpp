@@ -3,7 +3,6 @@
 #include "core/acquisition/temperaturedecode.h"
 #include "core/protocol/crc16.h"
 #include "freespace.h"
-#include "link/eventwait.h"
 #include "memorycommport.h"
 #include "toolfixture.h"
 #include "ui/acquisition/acquisitioncontroller.h"
@@ -72,11 +71,7 @@ QString Local(const QString& text)
 class TestDataViews : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        QToolTip::hideText();
-        EventWait::resetAbort();
-    }
+    void cleanup() { QToolTip::hideText(); }
 
     void controlsStandInFreeSpace();
     void toolTips_data();

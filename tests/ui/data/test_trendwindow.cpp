@@ -3,7 +3,6 @@
 // picture, and drawing only when shown.
 #include "core/acquisition/trendhistory.h"
 #include "core/protocol/crc16.h"
-#include "link/eventwait.h"
 #include "memorycommport.h"
 #include "readonlyfolder.h"
 #include "toolfixture.h"
@@ -113,8 +112,6 @@ QString Pieces(TrendChart& chart, const QString& name)
 class TestTrendWindow : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void buttonOpensTheChannelFigures();
     void cellsOfTheDataWindow_data();
     void cellsOfTheDataWindow();

@@ -1,6 +1,6 @@
 // Replies checked before they are decoded, the result line of the status
 // frame and the link monitor, on the window with a memory port.
-#include "answeringport.h"
+#include "moduleanswer.h"
 #include "linkrecords.h"
 #include "testfiles.h"
 #include "toolfixture.h"
@@ -11,8 +11,7 @@
 #include "core/protocol/crc16.h"
 #include "core/protocol/frames.h"
 #include "core/serials/observationtext.h"
-#include "link/eventwait.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/acquisition/displaygrid.h"
 #include "ui/monitor/monitorwindow.h"
@@ -28,6 +27,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -68,7 +68,7 @@ struct Rig {
         tool.setText("txtFunID", "3");
         tool.setText("txtStartID", "1");
         tool.setText("txtDataLength", "40");
-        QObject::connect(tool.transaction(), &Transaction::recorded,
+        QObject::connect(tool.link(), &LinkMaster::recorded,
                          [this](const LinkRecord& r) { records.append(r); });
         QObject::connect(tool.window().acquisition(), &AcquisitionController::readingDecoded,
                          [this](const ChannelReading&) { ++decoded; });
@@ -99,7 +99,19 @@ struct Rig {
     void readOnce(int channel)
     {
         tool.setText("txtChannel", QString::number(channel));
-        tool.click("comDoOnce");
+        QVERIFY(tool.click("comDoOnce"));
+    }
+    // The module answers every request with `reply`.
+    void answerWith(const QByteArray& reply)
+    {
+        port.answer = [this, reply](const QByteArray&) { AnswerAsModule(port, reply); };
+    }
+    QStringList trafficColumn(int column)
+    {
+        QStringList texts;
+        for (int r = 0; r < monitor().traffic().rowCount(); ++r)
+            texts << monitor().traffic().text(r, column);
+        return texts;
     }
 };
 
@@ -114,8 +126,6 @@ QByteArray Corrupted(QByteArray bytes, int index)
 class TestMonitorWindow : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void buttonAndResultLineStandInFreeSpace();
     void singleReadChecksItsReply_data();
     void singleReadChecksItsReply();
@@ -125,6 +135,7 @@ private slots:
     void exceptionToASearchIsNamedAndNotListed();
     void readBackWithoutReplyTimesOut();
     void monitorRecordsFromStartUp();
+    void echoOfTheRequestIsARowOfItsOwn();
     void pauseClearAndSave();
 };
 
@@ -159,7 +170,7 @@ void TestMonitorWindow::buttonAndResultLineStandInFreeSpace()
 
 void TestMonitorWindow::singleReadChecksItsReply_data()
 {
-    QTest::addColumn<QByteArray>("reply"); // arrives 5 ms after the request
+    QTest::addColumn<QByteArray>("reply"); // arrives as a module sends it
     QTest::addColumn<bool>("decoded");
     QTest::addColumn<QString>("result");    // the monitor's result of the reply
     QTest::addColumn<QString>("line");      // lblLinkResult, when it is not "正常 N ms"
@@ -187,10 +198,8 @@ void TestMonitorWindow::singleReadChecksItsReply()
     QFETCH(QString, line);
     QFETCH(int, stray);
     Rig rig;
-    rig.port.answer = [&](const QByteArray&) {
-        if (!reply.isEmpty())
-            rig.port.injectLater(reply);
-    };
+    if (!reply.isEmpty())
+        rig.answerWith(reply);
     rig.readOnce(4);
 
     QCOMPARE(rig.port.written.size(), 1);
@@ -234,10 +243,7 @@ void TestMonitorWindow::tailOfALateReplyIsNotReadIntoTheNext()
     Rig rig;
     const QByteArray late = TemperatureReply(1, 40, 7600);
     rig.port.answer = [&](const QByteArray& request) {
-        if (request.at(2) == 4)
-            rig.port.injectLater(late.left(40));
-        else
-            rig.port.injectLater(TemperatureReply(1, 40));
+        AnswerAsModule(rig.port, request.at(2) == 4 ? late.left(40) : TemperatureReply(1, 40));
     };
     rig.readOnce(4);
     QVERIFY(rig.blank(4));
@@ -255,7 +261,7 @@ void TestMonitorWindow::tailOfALateReplyIsNotReadIntoTheNext()
     QTimer::singleShot(0, &rig.port, next);
     rig.port.answer = [&](const QByteArray&) {
         tailDoneBeforeRequest = tailSent == late.size();
-        rig.port.injectLater(TemperatureReply(1, 40));
+        AnswerAsModule(rig.port, TemperatureReply(1, 40));
     };
     rig.readOnce(5);
     QVERIFY(tailDoneBeforeRequest);
@@ -287,33 +293,38 @@ void TestMonitorWindow::writeReplyIsCheckedWithAllFourteenBytes()
     rig.tool.setText("txtObjChannelID", "1");
     rig.tool.setText("txtObjSensorid", "3");
     QVERIFY(rig.tool.window().importer()->WriteSensorID());
-    QCOMPARE(rig.port.rThreshold(), kWriteThreshold); // armed as designed
+    QTRY_COMPARE(rig.tool.stateText(), WaitingText());
+    QCOMPARE(rig.tool.link()->lastWritten().replyLength, kWriteReplyLength);
     const QByteArray reply = WithCrc(Hex("01 22 0C 28 28 FF 12 34 56 00 00 AB"));
     QCOMPARE(reply.size(), kWriteReplyLength);
-    rig.port.inject(reply.left(13));
+    QSignalSpy arrived(&rig.port, &CommPort::bytesArrived);
+    AnswerInTwoPieces(rig.port, reply, 13);
+    QVERIFY(arrived.wait());
     QVERIFY(window.text().isEmpty());
     QCOMPARE(rig.tool.stateText(), WaitingText());
-    rig.port.inject(reply.mid(13));
+    QVERIFY(rig.tool.settle());
     QCOMPARE(window.text(), QStringLiteral("导入到 01通道 03#位置 [成功]\r\n"));
     QCOMPARE(rig.tool.stateText(), ReplyLine(reply));
     QVERIFY(rig.ofType(LinkRecord::Type::Stray).isEmpty());
 
     // The next request's reply is read from its first byte.
     rig.tool.setText("txtSearchAdd", "1");
-    rig.tool.click("cmdAutoSearch");
-    rig.port.inject(WithCrc(Hex("01 06 0C 28")));
+    rig.answerWith(WithCrc(Hex("01 06 0C 28")));
+    QVERIFY(rig.tool.click("cmdAutoSearch"));
     QVERIFY(window.text().contains(QStringLiteral("通道1 发现传感器个数为：40")));
 }
 
 void TestMonitorWindow::addressReadWaitsForItsSeventhByte()
 {
     Rig rig;
-    rig.tool.click("cmdReadAdd");
-    QCOMPARE(rig.port.rThreshold(), kAddressThreshold); // armed as designed
+    rig.tool.press("cmdReadAdd");
+    QTRY_COMPARE(rig.tool.stateText(), WaitingText());
     const QByteArray reply = WithCrc(Hex("FA 25 02 07 00"));
-    rig.port.inject(reply.left(6));
+    QSignalSpy arrived(&rig.port, &CommPort::bytesArrived);
+    AnswerInTwoPieces(rig.port, reply, 6);
+    QVERIFY(arrived.wait());
     QCOMPARE(rig.tool.box("txtCurrentAdd")->text(), QStringLiteral("0"));
-    rig.port.inject(reply.mid(6));
+    QVERIFY(rig.tool.settle());
     QCOMPARE(rig.tool.box("txtCurrentAdd")->text(), QStringLiteral("7"));
     QCOMPARE(rig.tool.box("txtStationID")->text(), QStringLiteral("7"));
     QVERIFY(rig.ofType(LinkRecord::Type::Stray).isEmpty());
@@ -327,9 +338,9 @@ void TestMonitorWindow::exceptionToASearchIsNamedAndNotListed()
     window.writeText(QStringLiteral("before"));
     rig.tool.setText("txtSearchAdd", "1");
     rig.tool.setText("txtSearchNum", "10");
-    rig.tool.click("cmdAutoSearch");
     const QByteArray exception = WithCrc(Hex("01 86 02"));
-    rig.port.inject(exception);
+    rig.answerWith(exception);
+    QVERIFY(rig.tool.click("cmdAutoSearch"));
     QCOMPARE(window.text(), QStringLiteral("before"));
     QCOMPARE(rig.tool.stateText(), ReplyLine(exception));
     QCOMPARE(rig.result(), QStringLiteral("异常应答 02 非法数据地址"));
@@ -341,8 +352,8 @@ void TestMonitorWindow::exceptionToASearchIsNamedAndNotListed()
 void TestMonitorWindow::readBackWithoutReplyTimesOut()
 {
     Rig rig;
-    rig.tool.click("cmdReadSensorID");
-    QVERIFY(rig.tool.transaction()->waitingForReply());
+    rig.tool.press("cmdReadSensorID");
+    QVERIFY(!rig.tool.link()->idle());
     // As designed for a missing reply: the waiting text and the light stay.
     QTRY_COMPARE_WITH_TIMEOUT(rig.result(), QStringLiteral("超时"), 10000);
     QCOMPARE(rig.tool.stateText(), WaitingText());
@@ -357,7 +368,7 @@ void TestMonitorWindow::readBackWithoutReplyTimesOut()
 void TestMonitorWindow::monitorRecordsFromStartUp()
 {
     Rig rig;
-    rig.port.answer = [&](const QByteArray&) { rig.port.injectLater(TemperatureReply(1, 40)); };
+    rig.answerWith(TemperatureReply(1, 40));
     rig.readOnce(4);
     rig.readOnce(6);
     rig.port.inject(Hex("A5")); // no request waits
@@ -380,10 +391,37 @@ void TestMonitorWindow::monitorRecordsFromStartUp()
     QCOMPARE(rig.monitor().stats().rowCount(), 2); // channels 4 and 6
 }
 
+// An adapter that hears what it sends: the request comes back as it goes
+// out, and the module's reply after it. The echo is a row of its own, named
+// as such; the reply is decoded as usual.
+void TestMonitorWindow::echoOfTheRequestIsARowOfItsOwn()
+{
+    Rig rig;
+    rig.port.answer = [&](const QByteArray& request) {
+        rig.port.injectLater(request, int(LineTimeMs(int(request.size()), rig.port.baudRate())));
+        AnswerAsModule(rig.port, TemperatureReply(1, 40));
+    };
+    rig.tool.click("cmdMonitor");
+    rig.readOnce(4);
+    QVERIFY(rig.holds(4));
+    QCOMPARE(rig.decoded, 1);
+    QVERIFY(rig.result().startsWith(QStringLiteral("正常 ")));
+    QTRY_COMPARE(rig.monitor().traffic().rowCount(), 3);
+    QCOMPARE(rig.trafficColumn(TrafficModel::Direction), (QStringList{"发送", "接收", "接收"}));
+    QCOMPARE(rig.trafficColumn(TrafficModel::Result), (QStringList{"", "回显", "正常"}));
+    QCOMPARE(rig.monitor().traffic().text(1, TrafficModel::Data), HexBytes(rig.port.written[0]));
+    QCOMPARE(rig.monitor().traffic().text(2, TrafficModel::Data), HexBytes(TemperatureReply(1, 40)));
+    // The echo is no stray bytes and no fault of the line.
+    QCOMPARE(rig.monitor().stats().strayBytes(), qint64(0));
+    const LinkCounters counters = rig.monitor().stats().counters(LinkStatsModel::ChannelKey(1, 4));
+    QCOMPARE(counters.requests, 1);
+    QCOMPARE(counters.ok, 1);
+}
+
 void TestMonitorWindow::pauseClearAndSave()
 {
     Rig rig;
-    rig.port.answer = [&](const QByteArray&) { rig.port.injectLater(TemperatureReply(1, 40)); };
+    rig.answerWith(TemperatureReply(1, 40));
     rig.tool.click("cmdMonitor");
     rig.readOnce(4);
     QTRY_COMPARE(rig.monitor().traffic().rowCount(), 2);

@@ -9,6 +9,8 @@ using namespace kx;
 
 namespace {
 const QString kEnd = QStringLiteral("操作结束");
+// An interval of Timer5 that no test lasts.
+constexpr int kNever = 3600 * 1000;
 
 // The position byte of every write sent so far.
 QList<int> WrittenPositions(const MemoryCommPort& port)
@@ -28,8 +30,9 @@ QList<int> Range(int first, int last)
 }
 } // namespace
 
-// Most cases drive Timer5's ticks by hand: the test never returns to the
-// event loop, so the timer itself cannot fire in between.
+// Most cases drive Timer5's ticks by hand, each followed by its write's
+// verdict; the timer itself is then set to an interval it never reaches
+// meanwhile.
 class TestAutoImport : public QObject {
     Q_OBJECT
 private slots:
@@ -39,6 +42,7 @@ private slots:
     void stopKeepsThePositionAndStartBeginsAgain();
     void startRefusals_data();
     void startRefusals();
+    void tickWaitsForTheWriteBefore();
     void negativeCountEndsOnTheFirstTick();
     void newImportStopsTheRunningImport();
 };
@@ -49,20 +53,22 @@ void TestAutoImport::writesTheListOnTheTimer()
     const QStringList serials = ImportRig::Serials(3);
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), serials));
     rig.tool.setText(QStringLiteral("txtTimer5"), QStringLiteral("20"));
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
     QCOMPARE(rig.tool.Timer5()->interval(), 20);
     QTRY_COMPARE_WITH_TIMEOUT(rig.tool.dialogs.texts(), QStringList{kEnd}, 10000);
     QCOMPARE(rig.tool.dialogs.messages.first().buttons, Dialogs::Buttons::OkCancel);
     QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
     QVERIFY(!rig.tool.Timer5()->isActive());
+    // Ticks come faster than a write and its answer: a tick whose write
+    // before is still out does nothing, and no entry is lost or written twice.
     QCOMPARE(rig.port.written.size(), 3);
     for (int k = 1; k <= 3; ++k)
         QCOMPARE(rig.port.written.at(k - 1), ImportRig::WriteFrame(k, serials.at(k - 1)));
-    // Each answer is reported with the position box as it is when it comes:
-    // the ending tick has moved it past the third write already.
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("4"));
-    rig.port.inject(ImportRig::WriteReply(rig.port.written.last(), true));
-    QCOMPARE(rig.window().text(), QStringLiteral("导入到 01通道 04#位置 [成功]\r\n"));
+    // Each answer is reported with the position box as it was when it came.
+    QCOMPARE(rig.window().text(), QStringLiteral("导入到 01通道 01#位置 [成功]\r\n"
+                                                 "导入到 01通道 02#位置 [成功]\r\n"
+                                                 "导入到 01通道 03#位置 [成功]\r\n"));
 }
 
 void TestAutoImport::endConditions_data()
@@ -102,13 +108,14 @@ void TestAutoImport::endConditions()
                                                       : QStringList{};
     QCOMPARE(rig.tool.dialogs.texts(), expected);
     rig.tool.dialogs.clear();
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
     QCOMPARE(rig.tool.Timer5()->interval(), 600);
+    rig.tool.Timer5()->setInterval(kNever);
     for (int tick = 1; tick < ticks; ++tick) {
-        rig.importer().Timer5Tick();
+        QVERIFY(rig.tick());
         QVERIFY2(rig.tool.dialogs.messages.isEmpty(), qPrintable(QString::number(tick)));
     }
-    rig.importer().Timer5Tick();
+    QVERIFY(rig.tick());
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{kEnd});
     QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(WrittenPositions(rig.port), positions);
@@ -119,23 +126,56 @@ void TestAutoImport::stopKeepsThePositionAndStartBeginsAgain()
 {
     ImportRig rig;
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), ImportRig::Serials(5)));
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
+    rig.tool.Timer5()->setInterval(kNever);
+    QVERIFY(rig.tick());
+    rig.silence();
     rig.importer().Timer5Tick();
-    rig.importer().Timer5Tick();
-    rig.tool.click(QStringLiteral("cmdStopWrite"));
+    QTRY_COMPARE(rig.port.written.size(), 2);
+    rig.tool.press(QStringLiteral("cmdStopWrite"));
     QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("2"));
     // An answer still arriving is reported.
-    rig.port.inject(ImportRig::WriteReply(rig.port.written.last(), true));
+    rig.answerLast(true);
+    QVERIFY(rig.writesDone());
     QVERIFY(rig.window().text().endsWith(QStringLiteral("02#位置 [成功]\r\n")));
 
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
+    rig.answerWrites(true);
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
     QVERIFY(rig.tool.Timer5()->isActive());
+    rig.tool.Timer5()->setInterval(kNever);
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("0"));
     QCOMPARE(rig.window().text(), QString());
-    rig.importer().Timer5Tick();
+    QVERIFY(rig.tick());
     QCOMPARE(WrittenPositions(rig.port), (QList<int>{1, 2, 1}));
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
+}
+
+// A write that waits for its answer is never overtaken: the ticks meanwhile
+// leave the position as it is, and the next tick after the answer writes the
+// next entry.
+void TestAutoImport::tickWaitsForTheWriteBefore()
+{
+    ImportRig rig;
+    const QStringList serials = ImportRig::Serials(3);
+    rig.importFile(rig.writeList(QStringLiteral("list.txt"), serials));
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
+    rig.tool.Timer5()->setInterval(kNever);
+    rig.silence();
+    rig.importer().Timer5Tick();
+    QTRY_COMPARE(rig.port.written.size(), 1);
+    for (int k = 0; k < 3; ++k)
+        rig.importer().Timer5Tick();
+    QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("1"));
+    rig.answerLast(true);
+    QVERIFY(rig.writesDone());
+    QCOMPARE(rig.port.written.size(), 1);
+    rig.answerWrites(true);
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.port.written.last(), ImportRig::WriteFrame(2, serials.at(1)));
+    QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("2"));
+    QCOMPARE(rig.window().text(), QStringLiteral("导入到 01通道 01#位置 [成功]\r\n"
+                                                 "导入到 01通道 02#位置 [成功]\r\n"));
 }
 
 void TestAutoImport::startRefusals_data()
@@ -183,9 +223,10 @@ void TestAutoImport::negativeCountEndsOnTheFirstTick()
     ImportRig rig;
     rig.importFile(rig.writeFile(rig.tool.folder() + QStringLiteral("/txt/neg.txt"), "-3\r\n"));
     rig.tool.dialogs.clear(); // the format message: no entry 1 for the check window
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
     QVERIFY(rig.tool.Timer5()->isActive());
-    rig.importer().Timer5Tick();
+    rig.tool.Timer5()->setInterval(kNever);
+    QVERIFY(rig.tick());
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{kEnd});
     QVERIFY(!rig.tool.Timer5()->isActive());
     QVERIFY(rig.port.written.isEmpty());
@@ -197,9 +238,10 @@ void TestAutoImport::newImportStopsTheRunningImport()
     // from another.
     ImportRig rig;
     rig.importFile(rig.writeList(QStringLiteral("a.txt"), ImportRig::Serials(5)));
-    rig.tool.click(QStringLiteral("cmdWriteAllSn"));
-    rig.importer().Timer5Tick();
-    rig.importer().Timer5Tick();
+    QVERIFY(rig.tool.click(QStringLiteral("cmdWriteAllSn")));
+    rig.tool.Timer5()->setInterval(kNever);
+    QVERIFY(rig.tick());
+    QVERIFY(rig.tick());
     rig.importFile(rig.writeList(QStringLiteral("b.txt"), ImportRig::Serials(3)));
     QVERIFY(!rig.tool.Timer5()->isActive());
     QCOMPARE(WrittenPositions(rig.port), (QList<int>{1, 2}));

@@ -1,5 +1,5 @@
 #pragma once
-#include "memorycommport.h"
+#include "moduleanswer.h"
 #include "testfiles.h"
 #include "toolfixture.h"
 
@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
 
 // A window on a memory port (COM4, open), with helpers for serial-number
-// files and the write request of the import frame.
+// files and the write request of the import frame. The module on the line
+// stores every write and says so (answerWrites), unless a test silences it.
 struct ImportRig {
-    MemoryCommPort port; // outlives the window
+    AnsweringPort port; // outlives the window
     ToolFixture tool;
 
     explicit ImportRig(const QByteArray& modSet = "1,10,40,1")
@@ -23,6 +25,29 @@ struct ImportRig {
     {
         tool.start(&port);
         QDir(tool.folder()).mkpath(QStringLiteral("txt"));
+        answerWrites(true);
+    }
+
+    // The module answers every write, stored or not.
+    void answerWrites(bool stored)
+    {
+        port.answer = [this, stored](const QByteArray& request) { AnswerAsModule(port, WriteReply(request, stored)); };
+    }
+    // The module says nothing.
+    void silence() { port.answer = nullptr; }
+    // The answer to the last write, as the module sends it.
+    void answerLast(bool stored) { AnswerAsModule(port, WriteReply(port.written.last(), stored)); }
+
+    // Waits until no write of the import frame waits or is on the line.
+    bool writesDone(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([this] { return !importer().writing(); }, timeoutMs);
+    }
+    // One step of the automatic import, and its write's verdict.
+    bool tick()
+    {
+        importer().Timer5Tick();
+        return writesDone();
     }
 
     // `count` distinct serial numbers, valid by the text rules.

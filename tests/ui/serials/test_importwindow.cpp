@@ -3,7 +3,7 @@
 #include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 #include "core/protocol/crc16.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 
 #include <QTest>
 
@@ -108,32 +108,42 @@ void TestImportWindow::firstAndNextStepThroughTheList()
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), serials));
     rig.tool.setText(QStringLiteral("txtObjSensorid"), QStringLiteral("7"));
 
-    rig.tool.click(QStringLiteral("cmdFirst"));
-    QCOMPARE(rig.port.written.size(), 1);
+    rig.silence();
+    rig.tool.press(QStringLiteral("cmdFirst"));
+    QTRY_COMPARE(rig.port.written.size(), 1);
     QCOMPARE(rig.port.written.last(), ImportRig::WriteFrame(1, serials.at(0)));
     QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QStringLiteral("1"));
-    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingWriteSerial));
+    QCOMPARE(rig.tool.link()->lastWritten().kind, RequestKind::WriteSerial);
+    QCOMPARE(rig.tool.link()->lastWritten().replyLength, kWriteReplyLength);
     QCOMPARE(rig.tool.commandText(), RequestLine(rig.port.written.last()));
     QCOMPARE(rig.tool.stateText(), WaitingText());
 
     // The module's answer is reported below the import listing.
     const int listed = rig.window().length();
-    rig.port.inject(ImportRig::WriteReply(rig.port.written.last(), true));
+    rig.answerLast(true);
+    QVERIFY(rig.writesDone());
     QCOMPARE(rig.window().text().mid(listed), QStringLiteral("导入到 01通道 01#位置 [成功]\r\n"));
     QCOMPARE(rig.window().colorAt(listed), kBlue);
     QCOMPARE(rig.window().colorAt(1), kBlack);
+    QCOMPARE(rig.tool.stateText(), ReplyLine(ImportRig::WriteReply(rig.port.written.last(), true)));
+    QCOMPARE(rig.tool.status()->lights()->front(), Light::Green);
 
-    // 下一个: entries 2 and 3 to positions 2 and 3, then entry 1 again.
+    // 下一个: entries 2 and 3 to positions 2 and 3, then entry 1 again,
+    // which the module does not store.
+    rig.answerWrites(true);
     for (int expected : {2, 3, 1}) {
-        rig.tool.click(QStringLiteral("cmdWriteNext"));
+        if (expected == 1)
+            rig.answerWrites(false);
+        QVERIFY(rig.tool.click(QStringLiteral("cmdWriteNext")));
         QCOMPARE(rig.port.written.last(), ImportRig::WriteFrame(expected, serials.at(expected - 1)));
         QCOMPARE(rig.tool.box("txtObjSensorid")->text(), QString::number(expected));
     }
     QCOMPARE(rig.port.written.size(), 4);
     QCOMPARE(rig.checkWindow(), serials.at(0).split(' '));
 
-    rig.port.inject(ImportRig::WriteReply(rig.port.written.last(), false));
-    QVERIFY(rig.window().text().endsWith(QStringLiteral("导入到 01通道 01#位置 [失败]\r\n")));
+    QVERIFY(rig.window().text().endsWith(QStringLiteral("导入到 01通道 02#位置 [成功]\r\n"
+                                                        "导入到 01通道 03#位置 [成功]\r\n"
+                                                        "导入到 01通道 01#位置 [失败]\r\n")));
     QCOMPARE(rig.window().colorAt(rig.window().length() - 1), kRed);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
@@ -206,7 +216,7 @@ void TestImportWindow::refusedBoxesSendNothing()
     ImportRig rig;
     rig.importFile(rig.writeList(QStringLiteral("list.txt"), {ImportRig::Serials(1).first(), entry2}));
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
-    rig.tool.transaction()->PendingRequest = PendingSearch; // an earlier request
+    rig.tool.status()->setCommandText(QStringLiteral("an earlier request"));
     rig.tool.setText(QStringLiteral("txtObjSensorid"), QStringLiteral("1"));
     if (!box.isEmpty())
         rig.tool.setText(box, text);
@@ -215,8 +225,10 @@ void TestImportWindow::refusedBoxesSendNothing()
     QVERIFY2(rig.tool.dialogs.messages.first().text.contains(named),
              qPrintable(rig.tool.dialogs.messages.first().text));
     QVERIFY(rig.port.written.isEmpty());
-    // The refused write touched nothing of the transaction.
-    QCOMPARE(rig.tool.transaction()->PendingRequest, int(PendingSearch));
+    // The refused write queued nothing and left the status frame alone.
+    QVERIFY(rig.tool.link()->idle());
+    QVERIFY(!rig.importer().writing());
+    QCOMPARE(rig.tool.commandText(), QStringLiteral("an earlier request"));
 }
 
 void TestImportWindow::closedPortShowsTheRequestAndRed()

@@ -4,8 +4,8 @@
 #include "ui/shell/statusview.h"
 #include "ui/shell/texts.h"
 #include "core/protocol/frames.h"
-#include "link/transaction.h"
-#include "memorycommport.h"
+#include "link/linkmaster.h"
+#include "moduleanswer.h"
 #include "readonlyfolder.h"
 #include "ui/serials/observationwindow.h"
 #include "core/serials/serialfilewriter.h"
@@ -45,14 +45,30 @@ QByteArray ReadBackReply(int count, int address = 1)
 
 const QDateTime kMade(QDate(2026, 12, 15), QTime(12, 1, 33));
 
-// The window of a test: started on a memory port that is open.
+// The window of a test: started on a memory port that is open. The module
+// says nothing unless a test gives it an answer.
 struct Rig {
-    MemoryCommPort port; // outlives the window
+    AnsweringPort port; // outlives the window
     ToolFixture tool;
     Rig() { tool.start(&port); }
     ToolFixture& ctx() { return tool; }
     ObservationText& window() { return ctx().observation()->text(); }
-    Transaction& transaction() { return *ctx().transaction(); }
+    // The module answers every request with `reply`.
+    void answerWith(const QByteArray& reply)
+    {
+        port.answer = [this, reply](const QByteArray&) { AnswerAsModule(port, reply); };
+    }
+    // Clicks the button; true once its request is out and waits for the
+    // answer (the waiting text shown).
+    bool pressAndSend(const QString& button)
+    {
+        const int before = int(port.written.size());
+        tool.press(button);
+        return QTest::qWaitFor([&] { return port.written.size() > before && tool.stateText() == WaitingText(); });
+    }
+    // The answer to the request just written, as the module sends it.
+    void answer(const QByteArray& reply) { AnswerAsModule(port, reply); }
+    const Request& sent() const { return tool.link()->lastWritten(); }
     SerialNumberController& serials() { return *tool.window().serialNumbers(); }
     QByteArray lastWritten() const { return port.written.isEmpty() ? QByteArray() : port.written.last(); }
     Light light() { return ctx().status()->lights()->front(); }
@@ -90,12 +106,11 @@ void TestSerialNumbersWindow::searchSendsAndLists()
     rig.ctx().Timer2()->start(1000);
     rig.ctx().Timer7()->start(1000);
     rig.tool.setText("txtSearchAdd", "1");
-    rig.tool.click("cmdAutoSearch");
+    QVERIFY(rig.pressAndSend("cmdAutoSearch"));
 
     QCOMPARE(rig.lastWritten(), Hex("01 06 0C 01 01 01 1B 0A"));
-    QCOMPARE(rig.transaction().PendingRequest, int(PendingSearch));
-    QCOMPARE(rig.transaction().ExpectedReplyLength, 6);
-    QCOMPARE(rig.port.rThreshold(), 6);
+    QCOMPARE(rig.sent().kind, RequestKind::Search);
+    QCOMPARE(rig.sent().replyLength, 6);
     QCOMPARE(rig.tool.commandText(), QStringLiteral("01 06 0C 01 01 01 1B 0A "));
     QCOMPARE(rig.tool.stateText(), WaitingText());
     QVERIFY(!rig.window().gutterVisible());
@@ -103,12 +118,15 @@ void TestSerialNumbersWindow::searchSendsAndLists()
     QVERIFY(!rig.ctx().Timer7()->isActive());
     QCOMPARE(TextColor(rig.ctx().grid()->box(1, 39)), QColor(Qt::red));
 
+    // The search waits for the operator's answer or its deadline: the next
+    // one goes out behind it.
+    QVERIFY(rig.tool.settle());
     rig.tool.setText("txtSearchNum", "10");
-    rig.tool.click("cmdAutoSearch");
-    QCOMPARE(rig.lastWritten(), Hex("01 06 0C 01 01 0A 5A CD"));
-    QCOMPARE(rig.port.rThreshold(), 15);
     const QByteArray reply = snt::Reply("01 06 0C 28 28 27 28 28 28 28 27 28 28");
-    rig.port.inject(reply);
+    rig.answerWith(reply);
+    QVERIFY(rig.tool.click("cmdAutoSearch"));
+    QCOMPARE(rig.lastWritten(), Hex("01 06 0C 01 01 0A 5A CD"));
+    QCOMPARE(rig.sent().replyLength, 15);
     QCOMPARE(rig.tool.stateText(), ReplyLine(reply));
     const QString text = rig.window().text();
     QVERIFY(text.startsWith(QStringLiteral("01#设备下：\r\n通道1 发现传感器个数为：40\r\n")));
@@ -125,7 +143,7 @@ void TestSerialNumbersWindow::searchGuardSendsNothing()
     QCOMPARE(rig.tool.dialogs.texts(), QStringList{ChannelGuardMessage()});
     QCOMPARE(rig.tool.dialogs.messages.first().title, AppTitle());
     QVERIFY(rig.port.written.isEmpty());
-    QCOMPARE(rig.transaction().PendingRequest, int(PendingSearch));
+    QVERIFY(rig.tool.link()->idle());
 }
 
 void TestSerialNumbersWindow::refusedBoxSendsNothing_data()
@@ -172,21 +190,24 @@ void TestSerialNumbersWindow::readBackSendsAndLists()
 {
     Rig rig;
     rig.ctx().Timer2()->start(1000);
-    rig.tool.click("cmdReadSensorID");
+    QVERIFY(rig.pressAndSend("cmdReadSensorID"));
     const QByteArray frame = rig.lastWritten();
     QCOMPARE(frame.left(6), Hex("01 22 02 01 00 14"));
     QCOMPARE(frame, ReadBackFrame(1, 1, 20));
-    QCOMPARE(rig.transaction().PendingRequest, int(PendingReadBack));
-    QCOMPARE(rig.transaction().ExpectedReplyLength, 165);
-    QCOMPARE(rig.port.rThreshold(), 165);
-    QCOMPARE(rig.port.inputLen(), 165);
+    QCOMPARE(rig.sent().kind, RequestKind::ReadBack);
+    QCOMPARE(rig.sent().replyLength, 165);
     QVERIFY(rig.window().gutterVisible());
     QVERIFY(!rig.ctx().Timer2()->isActive());
     QCOMPARE(rig.tool.stateText(), WaitingText());
 
-    rig.port.inject(ReadBackReply(20).left(100)); // below the threshold: nothing yet
+    // The reply comes in two pieces, as the line carries it: after the
+    // first, nothing is decided yet.
+    QSignalSpy arrived(&rig.port, &CommPort::bytesArrived);
+    AnswerInTwoPieces(rig.port, ReadBackReply(20), 100);
+    QVERIFY(arrived.wait());
     QCOMPARE(rig.tool.stateText(), WaitingText());
-    rig.port.inject(ReadBackReply(20).mid(100));
+    QVERIFY(rig.tool.settle());
+    QCOMPARE(arrived.size(), 2);
     QVERIFY(rig.window().text().startsWith(QStringLiteral("01#设备,通道01下：\r\n20\r\n\"28 01 11 22 33 00 00 01\"\r\n")));
     QCOMPARE(rig.window().text().count(QStringLiteral("\r\n")), 22);
     QCOMPARE(rig.serials().ReadBackSerials()[19], QStringLiteral("28 14 11 22 33 00 00 14"));
@@ -204,10 +225,11 @@ void TestSerialNumbersWindow::readBackReplyEndingEarlyKeepsTheLight()
 {
     Rig rig;
     rig.tool.setText("TXTsensorID", "2");
-    rig.tool.click("cmdReadSensorID");
+    QVERIFY(rig.pressAndSend("cmdReadSensorID"));
     rig.tool.setText("TXTsensorID", "3"); // raised while waiting
     rig.ctx().status()->showLight(Light::Yellow);
-    rig.port.inject(ReadBackReply(2));
+    rig.answer(ReadBackReply(2));
+    QVERIFY(rig.tool.settle());
     QVERIFY(rig.tool.stateText().startsWith(QStringLiteral(" 01 22 02 28 01")));
     QCOMPARE(rig.window().gutterText(), QStringLiteral("  \r\n\r\n01\r\n02\r\n03\r\n"));
     QCOMPARE(rig.light(), Light::Yellow);
@@ -222,7 +244,7 @@ void TestSerialNumbersWindow::readBackOnClosedPort()
     QCOMPARE(rig.light(), Light::Red);
     QCOMPARE(rig.tool.commandText(), RequestLine(ReadBackFrame(1, 1, 20)));
     QVERIFY(rig.tool.stateText().isEmpty());
-    QCOMPARE(rig.transaction().PendingRequest, int(PendingReadBack));
+    QVERIFY(rig.tool.link()->idle());
     QVERIFY(rig.window().gutterVisible());
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 }
@@ -236,10 +258,11 @@ void TestSerialNumbersWindow::readBackTellsWhatItWasFor()
     rig.tool.setText("txtSta", "3");
     rig.tool.setText("txtChnId", "5");
     rig.tool.setText("TXTsensorID", "70");
-    rig.tool.click("cmdReadSensorID");
+    QVERIFY(rig.pressAndSend("cmdReadSensorID"));
     rig.tool.setText("txtSta", "1");
     rig.tool.setText("txtChnId", "2");
-    rig.port.inject(ReadBackReply(70, 3));
+    rig.answer(ReadBackReply(70, 3));
+    QVERIFY(rig.tool.settle());
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 3);
     QCOMPARE(spy.at(0).at(1).toInt(), 5);
@@ -253,30 +276,33 @@ void TestSerialNumbersWindow::manualReadInSendsListsAndAdvances()
 {
     Rig rig;
     rig.window().setGutterVisible(true);
-    rig.tool.click("cmdAutoInput");
+    QVERIFY(rig.pressAndSend("cmdAutoInput"));
     QCOMPARE(rig.lastWritten(), Hex("01 22 01 01 01 04 A9 A2"));
-    QCOMPARE(rig.transaction().PendingRequest, int(PendingManualRead));
-    QCOMPARE(rig.transaction().ExpectedReplyLength, 13);
-    QCOMPARE(rig.port.rThreshold(), 13);
+    QCOMPARE(rig.sent().kind, RequestKind::ManualRead);
+    QCOMPARE(rig.sent().replyLength, 13);
     QCOMPARE(rig.tool.box("txtSensorReadID")->text(), QStringLiteral("2"));
     QVERIFY(!rig.window().gutterVisible());
 
     // The listing names what the request carried, not what the boxes say now.
     rig.tool.setText("txtObjStationID", "9");
     rig.tool.setText("txtObjChnid", "9");
-    rig.port.inject(snt::Reply("01 22 01 28 FF 4C 1A 00 16 02 9B"));
+    rig.answer(snt::Reply("01 22 01 28 FF 4C 1A 00 16 02 9B"));
+    QVERIFY(rig.tool.settle());
     QCOMPARE(rig.window().text(), QStringLiteral("01#设备下：\r\n通道 01 编号01 ->序列号：识别  [成功]\r\n"
                                                  "\"28 FF 4C 1A 00 16 02 9B\"\r\n"));
     QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Bb", "Bb"}));
     // A second reply comes when no request waits for it: stray bytes, not decoded.
+    QSignalSpy recorded(rig.tool.link(), &LinkMaster::recorded);
     rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
+    QVERIFY(recorded.wait());
+    QCOMPARE(recorded.first().first().value<LinkRecord>().bytes, snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
     QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Bb", "Bb"}));
     // The same read-in again, answered with bytes of no temperature sensor.
     rig.tool.setText("txtObjStationID", "1");
     rig.tool.setText("txtObjChnid", "1");
     rig.tool.setText("txtSensorReadID", "1");
-    rig.tool.click("cmdAutoInput");
-    rig.port.inject(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
+    rig.answerWith(snt::Reply("01 22 01 FF FF FF FF FF FF FF FF"));
+    QVERIFY(rig.tool.click("cmdAutoInput"));
     QCOMPARE(snt::LineStyles(rig.window()), (QStringList{"Bk", "Br", "Br"}));
     QVERIFY(rig.window().text().contains(QStringLiteral("编号01 ->序列号：识别  [失败]")));
 }
@@ -306,7 +332,8 @@ void TestSerialNumbersWindow::positionAdvance()
     rig.port.setPortOpen(portOpen);
     rig.tool.setText("txtObjChnid", channel);
     rig.tool.setText("txtSensorReadID", position);
-    rig.tool.click("cmdAutoInput");
+    rig.answerWith(snt::Reply("01 22 01 28 FF 4C 1A 00 16 02 9B"));
+    QVERIFY(rig.tool.click("cmdAutoInput"));
     QCOMPARE(rig.tool.box("txtSensorReadID")->text(), after);
     if (positionByte < 0) {
         QVERIFY(rig.port.written.isEmpty());
@@ -320,8 +347,8 @@ void TestSerialNumbersWindow::saveWritesTheReadBack()
 {
     Rig rig;
     rig.tool.window().serialFileDialog().setClock([] { return kMade; });
-    rig.tool.click("cmdReadSensorID");
-    rig.port.inject(ReadBackReply(20));
+    rig.answerWith(ReadBackReply(20));
+    QVERIFY(rig.tool.click("cmdReadSensorID"));
     rig.ctx().Timer7()->start(1000);
 
     const QString folder = rig.tool.folder();
@@ -377,8 +404,8 @@ void TestSerialNumbersWindow::openProposesOnlyWhatCanBeOpened()
     QVERIFY(QDir(txt).exists());
     rig.tool.dialogs.clear();
 
-    rig.tool.click("cmdReadSensorID");
-    rig.port.inject(ReadBackReply(2));
+    rig.answerWith(ReadBackReply(2));
+    QVERIFY(rig.tool.click("cmdReadSensorID"));
     rig.tool.setText("TXTsensorID", "2");
     rig.tool.dialogs.saveAnswers << txt + "list";
     rig.tool.click("cmdSaveSn");
@@ -421,9 +448,9 @@ void TestSerialNumbersWindow::saveClipsAbove65AndSaysSo()
 {
     Rig rig;
     rig.tool.setText("TXTsensorID", "70");
-    rig.tool.click("cmdReadSensorID");
-    QCOMPARE(rig.transaction().ExpectedReplyLength, 565);
-    rig.port.inject(ReadBackReply(70));
+    rig.answerWith(ReadBackReply(70));
+    QVERIFY(rig.tool.click("cmdReadSensorID"));
+    QCOMPARE(rig.sent().replyLength, 565);
     QCOMPARE(rig.window().text().count(QStringLiteral("\r\n")), 72);
 
     rig.tool.dialogs.saveAnswers << rig.tool.filePath("many.txt");

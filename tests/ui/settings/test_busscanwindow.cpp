@@ -1,13 +1,12 @@
 // frmBusScan on a memory line: its button on the page "仪器设置", the range
 // it refuses, a scan that finds the modules on the line, and what
 // "使用这些模块" keeps.
-#include "answeringport.h"
+#include "moduleanswer.h"
 #include "core/common/boxnumber.h"
 #include "core/config/busscan.h"
 #include "core/protocol/crc16.h"
 #include "core/settings/modulelist.h"
 #include "freespace.h"
-#include "link/eventwait.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
@@ -43,9 +42,9 @@ struct Rig {
             if (onAsked)
                 onAsked(address);
             if (address == 1 || address == 5 || address == 9)
-                port.injectLater(WithCrc(request.left(1) + Hex("03 02 07 D0")));
+                AnswerAsModule(port, WithCrc(request.left(1) + Hex("03 02 07 D0")));
             else if (address == 7)
-                port.injectLater(WithCrc(request.left(1) + Hex("83 04")));
+                AnswerAsModule(port, WithCrc(request.left(1) + Hex("83 04")));
         };
         tool.start(&port);
         tool.click("cmdScanBus");
@@ -64,7 +63,8 @@ struct Rig {
     {
         tool.setText("txtScanFirst", first);
         tool.setText("txtScanLast", last);
-        tool.click("cmdScanStart");
+        tool.press("cmdScanStart");
+        QVERIFY(QTest::qWaitFor([this] { return !window().scanning() && tool.link()->idle(); }, 60000));
     }
     QString listFile() const { return tool.filePath(QString::fromLatin1(ModuleListFileName())); }
 };
@@ -74,7 +74,6 @@ struct Rig {
 class TestBusScanWindow : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
     void buttonStandsInFreeSpace();
     void badRangeSendsNothing_data();
     void badRangeSendsNothing();
@@ -167,10 +166,10 @@ void TestBusScanWindow::scanFindsTheModulesAndStopsTheCycles()
 
     // Stopped at once: the probe out gets its verdict, nothing after it.
     rig.asked.clear();
-    rig.onAsked = [&](int) { rig.tool.click("cmdScanStop"); };
+    rig.onAsked = [&](int) { rig.tool.press("cmdScanStop"); };
     rig.scan("1", "247");
     QCOMPARE(rig.asked, QList<int>{1});
-    QVERIFY(rig.progress().startsWith(QStringLiteral("扫描已在地址 1 停止")));
+    QVERIFY2(rig.progress().startsWith(QStringLiteral("扫描已在地址 1 停止")), qPrintable(rig.progress()));
 }
 
 void TestBusScanWindow::useModulesKeepsTheList()

@@ -7,7 +7,7 @@
 #include "core/protocol/crc16.h"
 #include "core/serials/serialwrite.h"
 #include "core/settings/settingsfile.h"
-#include "link/eventwait.h"
+#include "core/protocol/linetiming.h"
 #include "memorycommport.h"
 #include "module.h"
 #include "testfiles.h"
@@ -26,8 +26,14 @@ using namespace kx;
 
 namespace {
 
+bool CrcRight(const QByteArray& frame)
+{
+    return frame.size() >= 3 && WithCrc(frame.left(frame.size() - 2)) == frame;
+}
+
 // The module on the far end of the in-memory line: the simulator's own
-// rules, answering a moment after each request.
+// rules, answering as a module does: once the request and its answer have
+// had their line time.
 class ModuleLinePort : public MemoryCommPort {
 public:
     ModuleLinePort()
@@ -45,9 +51,23 @@ protected:
     {
         if (!MemoryCommPort::writeDevice(bytes))
             return false;
-        const QByteArray reply = m_line.handle(bytes, 0);
-        if (!reply.isEmpty())
-            QTimer::singleShot(0, this, [this, reply] { inject(reply); });
+        // Whatever address a box gives, a module there answers: a request
+        // left to its deadline would only make the sweep slow.
+        QByteArray reply;
+        if (CrcRight(bytes)) {
+            QByteArray asked = bytes.left(bytes.size() - 2);
+            asked[0] = char(1);
+            reply = m_line.handle(WithCrc(asked), 0);
+            if (reply.size() > 2) {
+                reply = reply.left(reply.size() - 2);
+                reply[0] = bytes.at(0);
+                reply = WithCrc(reply);
+            }
+        }
+        if (!reply.isEmpty()) {
+            const int ms = int(LineTimeMs(int(bytes.size()), baudRate()) + LineTimeMs(int(reply.size()), baudRate())) + 3;
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, reply] { inject(reply); });
+        }
         return true;
     }
 
@@ -159,11 +179,6 @@ QString BoxName(QLineEdit* box)
     return box->objectName();
 }
 
-bool CrcRight(const QByteArray& frame)
-{
-    return frame.size() >= 3 && WithCrc(frame.left(frame.size() - 2)) == frame;
-}
-
 // A window on the module line with one channel and a list of three imported
 // serial numbers, so that every button has something to do.
 struct Rig {
@@ -195,7 +210,8 @@ struct Rig {
     void stopEverything()
     {
         for (const char* stop : {"cmdStopOnce", "cmdStopCircle", "cmdStopWrite"})
-            tool.click(QLatin1String(stop));
+            tool.press(QLatin1String(stop));
+        QVERIFY(tool.settle());
     }
 };
 
@@ -204,7 +220,6 @@ struct Rig {
 class TestBadInput : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
     void everyBoxOfEveryPage_data();
     void everyBoxOfEveryPage();
 };
@@ -255,8 +270,7 @@ void TestBadInput::everyBoxOfEveryPage()
         if (Rules().contains(box)) {
             const BoxRule& rule = Rules()[box];
             const bool valid = rule.valid(text);
-            rig.tool.click(rule.button);
-            QCoreApplication::processEvents(); // the module's answer, if any
+            QVERIFY2(rig.tool.click(rule.button), qPrintable(row)); // with the module's answer, if any
             if (!valid) {
                 QVERIFY2(!rig.tool.dialogs.messages.isEmpty(), qPrintable(row));
                 QVERIFY2(rig.port.written.isEmpty(), qPrintable(row));
@@ -285,7 +299,7 @@ void TestBadInput::everyBoxOfEveryPage()
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
             if (!button->objectName().isEmpty()) {
                 button->click();
-                QCoreApplication::processEvents();
+                QVERIFY2(rig.tool.settle(), qPrintable(row + ": " + button->objectName()));
             }
         }
         rig.stopEverything();
