@@ -1,0 +1,111 @@
+#include "core/serials/memoryplan.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+constexpr int kLastAddress = 249;
+constexpr int kChannels = 10;
+constexpr int kMostPositions = 160;
+
+std::optional<int> Whole(const QString& text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QList<int>> Channels(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,，、;；\\s]+"));
+    static const QRegularExpression range(QStringLiteral("^(\\d+)\\s*[-~～－]\\s*(\\d+)$"));
+    QList<int> channels;
+    const QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QRegularExpressionMatch m = range.match(part);
+        const std::optional<int> first = Whole(m.hasMatch() ? m.captured(1) : part, 1, kChannels);
+        const std::optional<int> last = m.hasMatch() ? Whole(m.captured(2), 1, kChannels) : first;
+        if (!first || !last || *last < *first)
+            return std::nullopt;
+        for (int c = *first; c <= *last; ++c)
+            channels.append(c);
+    }
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    if (channels.isEmpty())
+        return std::nullopt;
+    return channels;
+}
+} // namespace
+
+Result<MemorySpan> ParseMemorySpan(const QString& address, const QString& channels, const QString& positions)
+{
+    MemorySpan span;
+    QStringList reasons;
+    if (const std::optional<int> a = Whole(address, 1, kLastAddress))
+        span.address = *a;
+    else
+        reasons << QStringLiteral("设备地址应为 1 到 %1 的整数。").arg(kLastAddress);
+    if (const std::optional<QList<int>> c = Channels(channels))
+        span.channels = *c;
+    else
+        reasons << QStringLiteral("通道应为 1 到 10 的编号，如“1-10”或“1,3,5”。");
+    if (const std::optional<int> p = Whole(positions, 1, kMostPositions))
+        span.positions = *p;
+    else
+        reasons << QStringLiteral("每通道位置数应为 1 到 %1 的整数。").arg(kMostPositions);
+    if (!reasons.isEmpty())
+        return Refuse(reasons);
+    return span;
+}
+
+QString ChannelListText(const QList<int>& channels)
+{
+    QStringList parts;
+    for (int i = 0; i < channels.size();) {
+        int j = i;
+        while (j + 1 < channels.size() && channels.at(j + 1) == channels.at(j) + 1)
+            ++j;
+        parts << (j > i ? QStringLiteral("%1-%2").arg(channels.at(i)).arg(channels.at(j))
+                        : QString::number(channels.at(i)));
+        i = j + 1;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QString ChannelNames(const QList<int>& channels)
+{
+    QStringList numbers;
+    for (int c : channels)
+        numbers << QString::number(c);
+    return QStringLiteral("通道") + numbers.join(QStringLiteral("、"));
+}
+
+MemoryImage MemoryWithin(const MemoryImage& image, const MemorySpan& span)
+{
+    MemoryImage within;
+    within.address = image.address;
+    within.taken = image.taken;
+    for (int channel : span.channels) {
+        const auto it = image.channels.constFind(channel);
+        if (it != image.channels.cend())
+            within.channels.insert(channel, it->mid(0, span.positions));
+    }
+    return within;
+}
+
+QList<int> ChannelsMissing(const MemoryImage& image, const MemorySpan& span)
+{
+    QList<int> missing;
+    for (int channel : span.channels)
+        if (!image.channels.contains(channel))
+            missing.append(channel);
+    return missing;
+}
+
+} // namespace kx
