@@ -1,5 +1,7 @@
 #include "core/serials/memoryplan.h"
 
+#include "core/serials/serialcheck.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -108,4 +110,35 @@ QList<int> ChannelsMissing(const MemoryImage& image, const MemorySpan& span)
     return missing;
 }
 
+// The positions of a read-back whose serial number fails the CRC-8 or
+// stands at another position too.
+QStringList MemoryCheckLines(const MemoryImage& image)
+{
+    QStringList lines;
+    for (auto it = image.channels.cbegin(); it != image.channels.cend(); ++it) {
+        const QList<SerialCheck> checks = CheckSerials(it.value());
+        for (int k = 0; k < checks.size(); ++k) {
+            const SerialCheck& check = checks.at(k);
+            if (check.state == SerialState::Good && check.sameAs.isEmpty())
+                continue;
+            if (check.state == SerialState::Empty)
+                continue;
+            QString words = SerialStateText(check.state);
+            if (!check.sameAs.isEmpty())
+                words += QLatin1Char(' ') + DuplicateText(check.sameAs);
+            lines << QStringLiteral("%1：%2 %3").arg(QStringLiteral("通道%1 %2#").arg(it.key()).arg(k + 1), it.value().at(k), words);
+        }
+    }
+    return lines;
+}
+
+QString MemorySensorCounts(const MemoryImage& image)
+{
+    QStringList parts;
+    for (auto it = image.channels.cbegin(); it != image.channels.cend(); ++it) {
+        const int sensors = int(std::count_if(it->cbegin(), it->cend(), [](const QString& s) { return !s.isEmpty(); }));
+        parts << QStringLiteral("通道%1 %2 个").arg(it.key()).arg(sensors);
+    }
+    return QStringLiteral("传感器：") + parts.join(QStringLiteral("，"));
+}
 } // namespace kx

@@ -29,4 +29,11 @@ MemoryImage MemoryWithin(const MemoryImage& image, const MemorySpan& span);
 // The span's channels of which the record holds nothing.
 QList<int> ChannelsMissing(const MemoryImage& image, const MemorySpan& span);
 
+// The positions of a record whose serial number fails the one-wire CRC-8
+// or stands at another position of its channel too:
+// "通道1 4#：28 FF 4C 1A 00 16 02 9B 正确 与1#重复".
+QStringList MemoryCheckLines(const MemoryImage& image);
+// "传感器：通道1 40 个，通道2 39 个"
+QString MemorySensorCounts(const MemoryImage& image);
+
 } // namespace kx
