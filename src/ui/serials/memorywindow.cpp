@@ -52,6 +52,17 @@ QComboBox* Choice(QWidget* parent, const QString& name, const QStringList& items
     return combo;
 }
 
+// A second backup within the same second does not replace the first:
+// "模块1_序列号_20261218-094005-2.csv".
+QString FreePath(const QString& path)
+{
+    const QFileInfo info(path);
+    QString free = path;
+    for (int n = 2; QFileInfo::exists(free); ++n)
+        free = info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    return free;
+}
+
 QString Place(int channel, int position)
 {
     return QStringLiteral("通道%1 %2#").arg(channel).arg(position);
@@ -419,7 +430,7 @@ void MemoryWindow::showBackup(const MemoryJob::Outcome& outcome)
     }
     if (!outcome.fault.isEmpty())
         return tellFault(QStringLiteral("备份未完成，未保存。"), outcome.fault);
-    const QString path = QDir(backupFolder()).filePath(MemoryFileName(outcome.image.address, outcome.image.taken));
+    const QString path = FreePath(QDir(backupFolder()).filePath(MemoryFileName(outcome.image.address, outcome.image.taken)));
     if (const Status written = WriteFileReplacing(path, MemoryFileBytes(outcome.image)); !written) {
         m_summary->setText(QStringLiteral("备份未保存。"));
         return m_links.dialogs.tell(written.refusal());
@@ -472,12 +483,18 @@ void MemoryWindow::showVerify(const MemoryJob::Outcome& outcome)
 
 void MemoryWindow::showRestore(const MemoryJob::Outcome& outcome)
 {
-    for (const MemoryJob::FailedWrite& f : outcome.failedWrites)
-        listDifference(QStringLiteral("%1：写入失败（已重试）%2").arg(Place(f.channel, f.position), f.reason));
     const QString writes = QStringLiteral("恢复：写入 %1 个位置，失败 %2 个").arg(outcome.written).arg(outcome.failedWrites.size());
     if (outcome.stopped) {
         m_summary->setText(writes + QStringLiteral("；已停止，其后未再写入。"));
         return list({m_summary->text()});
+    }
+    // A write whose answer was lost or refused may still have been stored:
+    // the read-back tells.
+    for (const MemoryJob::FailedWrite& f : outcome.failedWrites) {
+        const bool readBack = outcome.image.channels.contains(f.channel);
+        const bool same = readBack && outcome.image.serialAt(f.channel, f.position) == m_against.serialAt(f.channel, f.position);
+        listDifference(QStringLiteral("%1：写入失败（已重试）%2%3")
+                           .arg(Place(f.channel, f.position), f.reason, same ? QStringLiteral("；读回与备份相同") : QString()));
     }
     m_summary->setText(writes);
     m_results->insertItem(1, writes);
