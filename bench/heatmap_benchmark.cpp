@@ -13,12 +13,12 @@
 // Usage: heatmap_benchmark [--seconds S] [--png FILE]
 #include "benchsupport.h"
 #include "core/acquisition/readings.h"
+#include "paintcounter.h"
 #include "ui/data/heatmapwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QImage>
 #include <QTimer>
 
@@ -45,19 +45,6 @@ QVector<quint16> Registers(int pass, int channel)
     registers[(3 * pass + channel) % kSensors] = kRegisterNoReading;
     return registers;
 }
-
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Feeds the readings for `seconds`; gives the processor time it took.
 double Cycle(QApplication& app, Readings& readings, int seconds)
@@ -121,8 +108,8 @@ int main(int argc, char* argv[])
 
     window.hide();
     const double closed = Cycle(app, readings, seconds);
-    PaintCount count;
-    window.view()->installEventFilter(&count);
+    PaintCounter count;
+    count.watch(window.view());
     window.show();
     const double open = Cycle(app, readings, seconds);
     const double closedPercent = 100.0 * closed / seconds;

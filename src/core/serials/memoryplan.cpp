@@ -25,9 +25,11 @@ std::optional<int> Whole(const QString& text, int lowest, int highest)
 std::optional<QList<int>> Channels(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[,，、;；\\s]+"));
-    static const QRegularExpression range(QStringLiteral("^(\\d+)\\s*[-~～－]\\s*(\\d+)$"));
+    static const QRegularExpression dash(QStringLiteral("\\s*[-~～－]\\s*"));
+    static const QRegularExpression range(QStringLiteral("^(\\d+)-(\\d+)$"));
     QList<int> channels;
-    const QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    // "2 ~ 4" is one range: the blanks around a dash are no separators.
+    const QStringList parts = QString(text).replace(dash, QStringLiteral("-")).split(separators, Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         const QRegularExpressionMatch m = range.match(part);
         const std::optional<int> first = Whole(m.hasMatch() ? m.captured(1) : part, 1, kChannels);

@@ -424,10 +424,8 @@ void MemoryWindow::tellFault(const QString& what, const QString& fault)
 
 void MemoryWindow::showBackup(const MemoryJob::Outcome& outcome)
 {
-    if (outcome.stopped) {
-        m_summary->setText(QStringLiteral("备份已停止，未保存。"));
-        return list({m_summary->text()});
-    }
+    if (outcome.stopped)
+        return conclude(QStringLiteral("备份已停止，未保存。"));
     if (!outcome.fault.isEmpty())
         return tellFault(QStringLiteral("备份未完成，未保存。"), outcome.fault);
     const QString path = FreePath(QDir(backupFolder()).filePath(MemoryFileName(outcome.image.address, outcome.image.taken)));
@@ -472,10 +470,8 @@ void MemoryWindow::listDifferences(const MemoryJob::Outcome& outcome)
 
 void MemoryWindow::showVerify(const MemoryJob::Outcome& outcome)
 {
-    if (outcome.stopped) {
-        m_summary->setText(QStringLiteral("校验已停止。"));
-        return list({m_summary->text()});
-    }
+    if (outcome.stopped)
+        return conclude(QStringLiteral("校验已停止。"));
     listDifferences(outcome);
     if (!outcome.fault.isEmpty())
         tellFault(m_summary->text(), outcome.fault);
@@ -484,10 +480,8 @@ void MemoryWindow::showVerify(const MemoryJob::Outcome& outcome)
 void MemoryWindow::showRestore(const MemoryJob::Outcome& outcome)
 {
     const QString writes = QStringLiteral("恢复：写入 %1 个位置，失败 %2 个").arg(outcome.written).arg(outcome.failedWrites.size());
-    if (outcome.stopped) {
-        m_summary->setText(writes + QStringLiteral("；已停止，其后未再写入。"));
-        return list({m_summary->text()});
-    }
+    if (outcome.stopped)
+        return conclude(writes + QStringLiteral("；已停止，其后未再写入。"));
     // A write whose answer was lost or refused may still have been stored:
     // the read-back tells.
     for (const MemoryJob::FailedWrite& f : outcome.failedWrites) {
@@ -509,10 +503,8 @@ void MemoryWindow::showRestore(const MemoryJob::Outcome& outcome)
 
 void MemoryWindow::showCompare(const MemoryJob::Outcome& outcome)
 {
-    if (outcome.stopped) {
-        m_summary->setText(QStringLiteral("比较已停止。"));
-        return list({m_summary->text()});
-    }
+    if (outcome.stopped)
+        return conclude(QStringLiteral("比较已停止。"));
     if (!outcome.fault.isEmpty())
         return tellFault(QStringLiteral("读回未完成，未比较。"), outcome.fault);
     listChanges(CompareMemory(m_against, outcome.image));
@@ -532,6 +524,12 @@ void MemoryWindow::listChanges(const QList<MemoryChange>& changes)
               .arg(counts[int(MemoryChange::Kind::Added)]).arg(counts[int(MemoryChange::Kind::Removed)]);
     m_summary->setText(summary);
     m_results->insertItem(1, summary);
+}
+
+void MemoryWindow::conclude(const QString& text)
+{
+    m_summary->setText(text);
+    list({text});
 }
 
 void MemoryWindow::list(const QStringList& lines)

@@ -124,6 +124,8 @@ private:
     // The differences of a verify, over the channels that were read back.
     void listDifferences(const MemoryJob::Outcome& outcome);
     void listChanges(const QList<MemoryChange>& changes);
+    // The job's last word, in the summary and at the end of the list.
+    void conclude(const QString& text);
     void list(const QStringList& lines);
     void listDifference(const QString& line);
     // A job's fault in a message box (and in the list).

@@ -154,6 +154,8 @@ const QStringList kSim160{"--sensors", "160"};
 class TestMemoryWindow : public QObject {
     Q_OBJECT
 private slots:
+    void channelsFromTheBox_data();
+    void channelsFromTheBox();
     void backupOfTwoFullChannels();
     void restoreWritesVerifiesAndVerifyTellsDifferences();
     void restoreListsWritesRefusedOrUnansweredAfterTheRetry();
@@ -161,6 +163,38 @@ private slots:
     void compareFindsTheReplacedSensor();
     void faultsAreMessages();
 };
+
+void TestMemoryWindow::channelsFromTheBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("channels"); // empty: refused
+    QTest::addColumn<QString>("again");       // as the box shows them
+    QTest::newRow("range") << "1-10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << "1-10";
+    QTest::newRow("list and range") << "1,3,5-7" << QList<int>{1, 3, 5, 6, 7} << "1,3,5-7";
+    QTest::newRow("Chinese separators, unordered, twice") << " 3、1，2 ,3" << QList<int>{1, 2, 3} << "1-3";
+    QTest::newRow("tilde and blanks") << "2 ~ 4  9" << QList<int>{2, 3, 4, 9} << "2-4,9";
+    QTest::newRow("one") << "10" << QList<int>{10} << "10";
+    QTest::newRow("backwards") << "4-2" << QList<int>{} << "";
+    QTest::newRow("beyond 10") << "9-11" << QList<int>{} << "";
+    QTest::newRow("zero") << "0" << QList<int>{} << "";
+    QTest::newRow("empty") << "" << QList<int>{} << "";
+    QTest::newRow("words") << "全部" << QList<int>{} << "";
+}
+
+void TestMemoryWindow::channelsFromTheBox()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, channels);
+    QFETCH(QString, again);
+    const Result<MemorySpan> span = ParseMemorySpan("1", text, "40");
+    QCOMPARE(span.ok(), !channels.isEmpty());
+    if (!span) {
+        QCOMPARE(span.reasons(), QStringList{QStringLiteral("通道应为 1 到 10 的编号，如“1-10”或“1,3,5”。")});
+        return;
+    }
+    QCOMPARE(span->channels, channels);
+    QCOMPARE(ChannelListText(span->channels), again);
+}
 
 void TestMemoryWindow::backupOfTwoFullChannels()
 {
