@@ -268,6 +268,22 @@ std::optional<MemoryImage> MemoryWindow::within(const MemoryImage& image, const 
     return part;
 }
 
+std::optional<MemoryWindow::Chosen> MemoryWindow::chooseWithin(const QString& title)
+{
+    const std::optional<MemorySpan> s = span();
+    if (!s)
+        return std::nullopt;
+    std::optional<MemoryImage> file = chooseBackup(title);
+    if (!file)
+        return std::nullopt;
+    Chosen chosen{*s, *file, {}, {}};
+    const std::optional<MemoryImage> part = within(*file, *s, &chosen.notes);
+    if (!part)
+        return std::nullopt;
+    chosen.part = *part;
+    return chosen;
+}
+
 void MemoryWindow::started(Action action, const MemorySpan& span, const QString& heading)
 {
     m_action = action;
@@ -323,28 +339,27 @@ void MemoryWindow::verify()
 
 void MemoryWindow::restore()
 {
-    const std::optional<MemorySpan> s = span();
-    if (!s || m_job.running())
+    if (m_job.running())
         return;
-    const std::optional<MemoryImage> image = chooseBackup(QStringLiteral("恢复：选择序列号备份文件"));
-    if (!image)
+    const std::optional<Chosen> chosen = chooseWithin(QStringLiteral("恢复：选择序列号备份文件"));
+    if (!chosen)
         return;
-    QStringList notes;
-    const std::optional<MemoryImage> part = within(*image, *s, &notes);
-    if (!part)
-        return;
-    const QList<int> channels = part->channels.keys();
-    const QString from = image->address == s->address ? QString()
-                                                      : QStringLiteral("（此备份取自设备%1）").arg(image->address);
+    const MemorySpan& s = chosen->span;
+    const MemoryImage& image = chosen->file;
+    const MemoryImage& part = chosen->part;
+    const QStringList& notes = chosen->notes;
+    const QList<int> channels = part.channels.keys();
+    const QString from = image.address == s.address ? QString()
+                                                      : QStringLiteral("（此备份取自设备%1）").arg(image.address);
     const QString question = QStringLiteral("将把备份文件中的序列号写入设备%1 的%2（每通道 %3 个位置）%4，"
                                             "这些位置原有的序列号将被覆盖，写完后读回校验。\n确定要恢复吗？")
-                                 .arg(s->address).arg(ChannelNames(channels)).arg(s->positions).arg(from);
+                                 .arg(s.address).arg(ChannelNames(channels)).arg(s.positions).arg(from);
     if (!m_links.dialogs.confirm(question, AppTitle()) || !readyForJob())
         return;
-    if (!m_job.restore(PlanOf(*s, channels), *part))
+    if (!m_job.restore(PlanOf(s, channels), part))
         return;
-    m_against = *part;
-    started(Action::Restore, *s, QStringLiteral("恢复 设备%1 %2，每通道 %3 个位置").arg(s->address).arg(ChannelNames(channels)).arg(s->positions));
+    m_against = part;
+    started(Action::Restore, s, QStringLiteral("恢复 设备%1 %2，每通道 %3 个位置").arg(s.address).arg(ChannelNames(channels)).arg(s.positions));
     list(notes);
 }
 
@@ -371,22 +386,18 @@ void MemoryWindow::compare()
         emit jobShown();
         return;
     }
-    const std::optional<MemorySpan> s = span();
-    if (!s)
+    const std::optional<Chosen> chosen = chooseWithin(QStringLiteral("比较：选择序列号备份文件"));
+    if (!chosen || !readyForJob())
         return;
-    const std::optional<MemoryImage> before = chooseBackup(QStringLiteral("比较：选择序列号备份文件"));
-    if (!before)
+    const MemorySpan& s = chosen->span;
+    const MemoryImage& part = chosen->part;
+    const QStringList& notes = chosen->notes;
+    if (!m_job.backup(PlanOf(s, part.channels.keys())))
         return;
-    QStringList notes;
-    const std::optional<MemoryImage> part = within(*before, *s, &notes);
-    if (!part || !readyForJob())
-        return;
-    if (!m_job.backup(PlanOf(*s, part->channels.keys())))
-        return;
-    m_against = *part;
-    started(Action::CompareModule, *s,
+    m_against = part;
+    started(Action::CompareModule, s,
             QStringLiteral("比较 备份（%1）与设备%2 当前 %3")
-                .arg(part->taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(s->address).arg(ChannelNames(part->channels.keys())));
+                .arg(part.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(s.address).arg(ChannelNames(part.channels.keys())));
     list(notes);
 }
 

@@ -114,6 +114,14 @@ private:
     std::optional<MemoryImage> chooseBackup(const QString& title);
     // The record within the span, or the message that it holds none of it.
     std::optional<MemoryImage> within(const MemoryImage& image, const MemorySpan& span, QStringList* notes);
+    // The span, a backup file chosen and read, and its part within the span.
+    struct Chosen {
+        MemorySpan span;
+        MemoryImage file;
+        MemoryImage part;
+        QStringList notes; // the span's channels the file holds nothing of
+    };
+    std::optional<Chosen> chooseWithin(const QString& title);
     void started(Action action, const MemorySpan& span, const QString& heading);
 
     void finished(const MemoryJob::Outcome& outcome);
