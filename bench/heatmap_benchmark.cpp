@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
         window.view()->render(&target);
     const double paintMs = double(clock.nsecsElapsed()) / 1e6 / kPaints;
     std::printf("heat map of %d x %d sensors, %d x %d pixels\n", kChannels, kSensors, window.view()->width(),
-                window.view()->height());
+        window.view()->height());
     std::printf("one paint of the map: %.3f ms\n", paintMs);
 
     window.hide();
@@ -117,10 +117,10 @@ int main(int argc, char* argv[])
     std::printf("cycle of %d s, a pass every %d ms:\n", seconds, kChannels * kReplyMs);
     std::printf("  window closed: %.3f %% of one core\n", closedPercent);
     std::printf("  window open:   %.3f %% of one core (%d paints, %.2f a second)\n", openPercent, count.paints,
-                double(count.paints) / seconds);
+        double(count.paints) / seconds);
     const double added = openPercent - closedPercent;
     std::printf("the open window adds %.3f %% of one core: %s\n", added,
-                added < kGoalPercent ? "within goal (under 1 %)" : "OVER GOAL (1 %)");
+        added < kGoalPercent ? "within goal (under 1 %)" : "OVER GOAL (1 %)");
     if (parser.isSet("png"))
         window.grab().save(parser.value("png"));
     return 0;

@@ -39,8 +39,8 @@ constexpr int kJobLimitMs = 300000;
 
 class NoCycles : public TemperatureCycles {
 public:
-    void stopCycles() override {}
-    void paintFirstGroupRed() override {}
+    void stopCycles() override { }
+    void paintFirstGroupRed() override { }
 };
 
 class NoFiles : public MemoryFileChooser {
@@ -81,9 +81,9 @@ int main(int argc, char* argv[])
     NoCycles cycles;
     FakeDialogs dialogs;
     NoFiles files;
-    MemoryWindow window(MemoryWindowLinks{link, cycles, dialogs, files, dir.path(),
-                                          ModuleSettings{1, kChannels, kPositions, 1}, {}},
-                        nullptr);
+    MemoryWindow window(
+        MemoryWindowLinks{link, cycles, dialogs, files, dir.path(), ModuleSettings{1, kChannels, kPositions, 1}, {}},
+        nullptr);
 
     // The line time of the read-backs: request and reply, 10 bits a byte.
     quint32 lineMs = 0;
@@ -92,7 +92,7 @@ int main(int argc, char* argv[])
         lineMs += LineTimeMs(int(r.frame.size()) + r.replyLength, baud);
     }
     std::printf("back-up of %d channels x %d positions at %d baud; line time of the read-backs %.2f s\n", kChannels,
-                kPositions, baud, lineMs / 1000.0);
+        kPositions, baud, lineMs / 1000.0);
     std::printf("%6s %12s %8s %22s %9s  %s\n", "run", "time (s)", "ratio", "beyond line/channel", "CPU (s)", "saved");
     int failures = 0;
     for (int r = 1; r <= repeats; ++r) {
@@ -111,10 +111,11 @@ int main(int argc, char* argv[])
         const qint64 ms = clock.elapsed();
         const double cpu = CpuSeconds() - cpu0;
         QObject::disconnect(c);
-        const bool saved = shown && !window.lastBackup().isEmpty() && dialogs.texts().value(r - 1).startsWith(QStringLiteral("序列号备份保存成功"));
+        const bool saved = shown && !window.lastBackup().isEmpty()
+            && dialogs.texts().value(r - 1).startsWith(QStringLiteral("序列号备份保存成功"));
         failures += !saved;
         std::printf("%6d %12.2f %8.3f %19.1f ms %9.2f  %s\n", r, ms / 1000.0, double(ms) / lineMs,
-                    double(ms - qint64(lineMs)) / kChannels, cpu, saved ? "yes" : qPrintable(dialogs.texts().join(" / ")));
+            double(ms - qint64(lineMs)) / kChannels, cpu, saved ? "yes" : qPrintable(dialogs.texts().join(" / ")));
     }
     return failures == 0 ? 0 : 1;
 }

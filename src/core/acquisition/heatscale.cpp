@@ -11,8 +11,8 @@ namespace {
 // Nothing shown and no limits: a scale around room temperature.
 constexpr double kEmptyLow = 0.0;
 constexpr double kEmptyHigh = 30.0;
-constexpr double kLeastMargin = 1.0;   // degrees beyond a limit on the legend
-constexpr double kMarginShare = 0.15;  // of the span between the limits
+constexpr double kLeastMargin = 1.0; // degrees beyond a limit on the legend
+constexpr double kMarginShare = 0.15; // of the span between the limits
 
 struct Stop {
     double at;
@@ -76,8 +76,7 @@ double HeatScale::fraction(double celsius) const
     return std::clamp((celsius - low) / (high - low), 0.0, 1.0);
 }
 
-HeatScale MakeHeatScale(const LimitPair& limits, std::optional<double> lowestShown,
-                        std::optional<double> highestShown)
+HeatScale MakeHeatScale(const LimitPair& limits, std::optional<double> lowestShown, std::optional<double> highestShown)
 {
     HeatScale scale;
     scale.upper = limits.upper;

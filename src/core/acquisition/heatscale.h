@@ -12,16 +12,16 @@ namespace kx {
 
 // What a heat-map cell stands for.
 enum class HeatKind {
-    Unread,        // no value yet: "尚未读取"
-    Value,         // a temperature, within or beyond the limits
-    NoReading,     // the module gave "no valid reading" (0xFFFF): "无有效读数"
-    NotWired,      // "未接线"
+    Unread, // no value yet: "尚未读取"
+    Value, // a temperature, within or beyond the limits
+    NoReading, // the module gave "no valid reading" (0xFFFF): "无有效读数"
+    NotWired, // "未接线"
     NotRecognised, // "未识别"
 };
 
 struct HeatCell {
     HeatKind kind = HeatKind::Unread;
-    double celsius = 0.0;                  // Value only
+    double celsius = 0.0; // Value only
     LimitState limit = LimitState::Within; // Value only, by the channel's limits
 };
 
@@ -32,11 +32,11 @@ struct HeatCell {
 HeatCell HeatCellOf(int channel, const SensorCell& cell, const AlarmLimits& limits);
 
 // Colours as 0xRRGGBB.
-constexpr quint32 kHeatAbove = 0xD7191C;         // beyond the upper limit
-constexpr quint32 kHeatBelow = 0x2C3E9E;         // beyond the lower limit
-constexpr quint32 kHeatUnread = 0xF2F2F2;        // not yet read
-constexpr quint32 kHeatNoReading = 0x000000;     // no valid reading
-constexpr quint32 kHeatNotWired = 0xFFD59E;      // as the data table's 未接线
+constexpr quint32 kHeatAbove = 0xD7191C; // beyond the upper limit
+constexpr quint32 kHeatBelow = 0x2C3E9E; // beyond the lower limit
+constexpr quint32 kHeatUnread = 0xF2F2F2; // not yet read
+constexpr quint32 kHeatNoReading = 0x000000; // no valid reading
+constexpr quint32 kHeatNotWired = 0xFFD59E; // as the data table's 未接线
 constexpr quint32 kHeatNotRecognised = 0xE2CCF5; // as the data table's 未识别
 
 // The scale the colours of values run on, in degrees. With both limits of
@@ -53,8 +53,7 @@ struct HeatScale {
     // Where a temperature stands on the scale, from 0 (low) to 1 (high).
     double fraction(double celsius) const;
 };
-HeatScale MakeHeatScale(const LimitPair& limits, std::optional<double> lowestShown,
-                        std::optional<double> highestShown);
+HeatScale MakeHeatScale(const LimitPair& limits, std::optional<double> lowestShown, std::optional<double> highestShown);
 
 // The colour of a temperature within the limits: blue, cyan, green, yellow
 // to orange from the low end of the scale to the high end (never the colours

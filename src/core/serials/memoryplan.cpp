@@ -128,7 +128,8 @@ QStringList MemoryCheckLines(const MemoryImage& image)
             QString words = SerialStateText(check.state);
             if (!check.sameAs.isEmpty())
                 words += QLatin1Char(' ') + DuplicateText(check.sameAs);
-            lines << QStringLiteral("%1：%2 %3").arg(QStringLiteral("通道%1 %2#").arg(it.key()).arg(k + 1), it.value().at(k), words);
+            lines << QStringLiteral("%1：%2 %3")
+                         .arg(QStringLiteral("通道%1 %2#").arg(it.key()).arg(k + 1), it.value().at(k), words);
         }
     }
     return lines;

@@ -11,9 +11,9 @@
 namespace kx {
 
 struct MemorySpan {
-    int address = 1;     // 1 to 249: one module, never every module at once
+    int address = 1; // 1 to 249: one module, never every module at once
     QList<int> channels; // 1 to 10, each once, in order
-    int positions = 40;  // 1 to 160
+    int positions = 40; // 1 to 160
 };
 
 // Refuses a box that holds no such value, naming the box.

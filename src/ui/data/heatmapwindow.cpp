@@ -27,7 +27,7 @@ constexpr int kLeastCellHeight = 8;
 constexpr int kMostCellHeight = 28;
 constexpr int kHintCellHeight = 22;
 constexpr int kHintCellsWidth = 480; // a map of few sensors is not drawn narrower
-constexpr int kPositionStep = 10;    // a position label and a separator every 10 sensors
+constexpr int kPositionStep = 10; // a position label and a separator every 10 sensors
 
 QColor Rgb(quint32 rgb) { return QColor(QRgb(0xFF000000u | rgb)); }
 
@@ -61,10 +61,7 @@ double TickStep(double span)
 }
 } // namespace
 
-QString HeatMapTitle(int address)
-{
-    return QStringLiteral("温度热图（设备%1）").arg(address);
-}
+QString HeatMapTitle(int address) { return QStringLiteral("温度热图（设备%1）").arg(address); }
 
 // ---- picHeatMap ----
 
@@ -101,15 +98,9 @@ void HeatMapView::rescale()
     m_scale = MakeHeatScale(m_limits.all, lowest, highest);
 }
 
-int HeatMapView::labelWidth() const
-{
-    return fontMetrics().horizontalAdvance(QStringLiteral("通道10")) + 2 * kMargin;
-}
+int HeatMapView::labelWidth() const { return fontMetrics().horizontalAdvance(QStringLiteral("通道10")) + 2 * kMargin; }
 
-int HeatMapView::labelHeight() const
-{
-    return fontMetrics().height() + kMargin;
-}
+int HeatMapView::labelHeight() const { return fontMetrics().height() + kMargin; }
 
 HeatMapView::Geometry HeatMapView::geometry() const
 {
@@ -125,8 +116,8 @@ HeatMapView::Geometry HeatMapView::geometry() const
 QRect HeatMapView::cellRect(int channel, int k) const
 {
     const Geometry g = geometry();
-    return QRect(g.origin.x() + k * g.cellWidth, g.origin.y() + (channel - 1) * g.cellHeight, g.cellWidth,
-                 g.cellHeight);
+    return QRect(
+        g.origin.x() + k * g.cellWidth, g.origin.y() + (channel - 1) * g.cellHeight, g.cellWidth, g.cellHeight);
 }
 
 std::optional<SensorRef> HeatMapView::sensorAt(const QPoint& pos) const
@@ -147,20 +138,19 @@ QString HeatMapView::toolTipAt(const QPoint& pos) const
     const std::optional<SensorRef> sensor = sensorAt(pos);
     if (!sensor)
         return QString();
-    return SensorDescription(sensor->channel, sensor->k, m_readings.cell(sensor->channel, sensor->k),
-                             m_decimalPoint);
+    return SensorDescription(sensor->channel, sensor->k, m_readings.cell(sensor->channel, sensor->k), m_decimalPoint);
 }
 
 QSize HeatMapView::sizeHint() const
 {
     return QSize(labelWidth() + std::max(kHintCellsWidth, m_readings.sensors() * kHintCellWidth) + kMargin,
-                 labelHeight() + std::max(1, m_channels) * kHintCellHeight + kMargin);
+        labelHeight() + std::max(1, m_channels) * kHintCellHeight + kMargin);
 }
 
 QSize HeatMapView::minimumSizeHint() const
 {
     return QSize(labelWidth() + m_readings.sensors() * kLeastCellWidth + kMargin,
-                 labelHeight() + std::max(1, m_channels) * kLeastCellHeight + kMargin);
+        labelHeight() + std::max(1, m_channels) * kLeastCellHeight + kMargin);
 }
 
 void HeatMapView::paintEvent(QPaintEvent*)
@@ -203,7 +193,7 @@ void HeatMapView::paintEvent(QPaintEvent*)
     for (int k = 0; k < sensors; k = (k == 0 ? kPositionStep - 1 : k + kPositionStep)) {
         const int centre = area.left() + k * g.cellWidth + g.cellWidth / 2;
         painter.drawText(QRect(centre - textWidth / 2, 0, textWidth, g.origin.y()), Qt::AlignCenter,
-                         QStringLiteral("%1#").arg(k + 1));
+            QStringLiteral("%1#").arg(k + 1));
     }
 }
 
@@ -247,15 +237,9 @@ void HeatLegend::setScale(const HeatScale& scale)
     update();
 }
 
-QSize HeatLegend::sizeHint() const
-{
-    return QSize(480, 3 * fontMetrics().height() + 16 + 4 * kMargin);
-}
+QSize HeatLegend::sizeHint() const { return QSize(480, 3 * fontMetrics().height() + 16 + 4 * kMargin); }
 
-QSize HeatLegend::minimumSizeHint() const
-{
-    return QSize(240, sizeHint().height());
-}
+QSize HeatLegend::minimumSizeHint() const { return QSize(240, sizeHint().height()); }
 
 void HeatLegend::paintEvent(QPaintEvent*)
 {
@@ -263,7 +247,8 @@ void HeatLegend::paintEvent(QPaintEvent*)
     const int text = fontMetrics().height();
     const QRect bar(kMargin + 40, text + 2 * kMargin, std::max(1, width() - 2 * kMargin - 80), 16);
     const double span = m_scale.high - m_scale.low;
-    const auto xOf = [&](double celsius) { return bar.left() + int(std::lround(m_scale.fraction(celsius) * bar.width())); };
+    const auto xOf
+        = [&](double celsius) { return bar.left() + int(std::lround(m_scale.fraction(celsius) * bar.width())); };
 
     QImage colours(bar.width(), 1, QImage::Format_RGB32);
     auto* line = reinterpret_cast<QRgb*>(colours.scanLine(0));
@@ -287,7 +272,7 @@ void HeatLegend::paintEvent(QPaintEvent*)
         const int x = xOf(t);
         painter.drawLine(x, bar.bottom(), x, bar.bottom() + 4);
         painter.drawText(QRect(x - labelWidth / 2, bar.bottom() + 5, labelWidth, text), Qt::AlignCenter,
-                         QString::number(t, 'f', 0) + QStringLiteral(" ℃"));
+            QString::number(t, 'f', 0) + QStringLiteral(" ℃"));
     }
     // The limits above it.
     const auto mark = [&](const std::optional<double>& limit, const QString& name, Qt::Alignment align) {
@@ -308,8 +293,8 @@ void HeatLegend::paintEvent(QPaintEvent*)
 
 // ---- frmHeatMap ----
 
-HeatMapWindow::HeatMapWindow(const Readings& readings, int address, const AlarmLimits& limits, int shownChannels,
-                             QWidget* owner)
+HeatMapWindow::HeatMapWindow(
+    const Readings& readings, int address, const AlarmLimits& limits, int shownChannels, QWidget* owner)
     : QWidget(owner, Qt::Window)
     , m_view(new HeatMapView(readings, shownChannels, this))
     , m_legend(new HeatLegend(this))
@@ -325,8 +310,8 @@ HeatMapWindow::HeatMapWindow(const Readings& readings, int address, const AlarmL
     swatches->addWidget(Swatch(this, QStringLiteral("超上限"), kHeatAbove, true));
     swatches->addWidget(Swatch(this, QStringLiteral("超下限"), kHeatBelow, true));
     for (HeatKind kind : {HeatKind::NotWired, HeatKind::NotRecognised, HeatKind::NoReading, HeatKind::Unread})
-        swatches->addWidget(Swatch(this, HeatKindText(kind), HeatRgb(HeatScale{}, HeatCell{kind}),
-                                   kind == HeatKind::NoReading));
+        swatches->addWidget(
+            Swatch(this, HeatKindText(kind), HeatRgb(HeatScale{}, HeatCell{kind}), kind == HeatKind::NoReading));
     swatches->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
@@ -344,10 +329,7 @@ HeatMapWindow::HeatMapWindow(const Readings& readings, int address, const AlarmL
     setLimits(limits);
 }
 
-void HeatMapWindow::setAddress(int address)
-{
-    setWindowTitle(HeatMapTitle(address));
-}
+void HeatMapWindow::setAddress(int address) { setWindowTitle(HeatMapTitle(address)); }
 
 void HeatMapWindow::setLimits(const AlarmLimits& limits)
 {
@@ -371,8 +353,8 @@ void HeatMapWindow::showOwnLimits(const AlarmLimits& limits)
         if (!parts.isEmpty() && !(pair == limits.all))
             own << QStringLiteral("通道%1 %2").arg(it.key()).arg(parts.join(QStringLiteral("，")));
     }
-    m_ownLimits->setText(own.isEmpty() ? QString()
-                                       : QStringLiteral("通道自己的限值：") + own.join(QStringLiteral("；")));
+    m_ownLimits->setText(
+        own.isEmpty() ? QString() : QStringLiteral("通道自己的限值：") + own.join(QStringLiteral("；")));
     m_ownLimits->setVisible(!own.isEmpty());
 }
 

@@ -91,8 +91,7 @@ constexpr int kHeatMapTickMs = 500;
 class HeatMapWindow : public QWidget {
     Q_OBJECT
 public:
-    HeatMapWindow(const Readings& readings, int address, const AlarmLimits& limits, int shownChannels,
-                  QWidget* owner);
+    HeatMapWindow(const Readings& readings, int address, const AlarmLimits& limits, int shownChannels, QWidget* owner);
 
     // The module the readings are of (the window's title names it).
     void setAddress(int address);

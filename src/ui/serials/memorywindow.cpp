@@ -63,10 +63,7 @@ QString FreePath(const QString& path)
     return free;
 }
 
-QString Place(int channel, int position)
-{
-    return QStringLiteral("通道%1 %2#").arg(channel).arg(position);
-}
+QString Place(int channel, int position) { return QStringLiteral("通道%1 %2#").arg(channel).arg(position); }
 
 } // namespace
 
@@ -125,15 +122,16 @@ void MemoryWindow::buildControls()
         inUse << c;
     m_address = Box(this, QStringLiteral("txtMemAddress"), QString::number(m.DefaultAddress), QStringLiteral("0000"));
     m_channels = Box(this, QStringLiteral("txtMemChannels"), ChannelListText(inUse), QStringLiteral("1,3,5-10xx"));
-    m_positions = Box(this, QStringLiteral("txtMemPositions"), QString::number(m.SensorsPerChannel),
-                      QStringLiteral("0000"));
+    m_positions
+        = Box(this, QStringLiteral("txtMemPositions"), QString::number(m.SensorsPerChannel), QStringLiteral("0000"));
     m_backup = MakeButton(this, QStringLiteral("cmdMemBackup"), QStringLiteral("备份"));
     m_verify = MakeButton(this, QStringLiteral("cmdMemVerify"), QStringLiteral("校验"));
-    m_verifyWith = Choice(this, QStringLiteral("cboVerifyWith"), {QStringLiteral("与备份文件"), QStringLiteral("与导入列表")});
+    m_verifyWith
+        = Choice(this, QStringLiteral("cboVerifyWith"), {QStringLiteral("与备份文件"), QStringLiteral("与导入列表")});
     m_restore = MakeButton(this, QStringLiteral("cmdMemRestore"), QStringLiteral("恢复"));
     m_compare = MakeButton(this, QStringLiteral("cmdMemCompare"), QStringLiteral("比较"));
-    m_compareWith = Choice(this, QStringLiteral("cboCompareWith"),
-                           {QStringLiteral("两个备份文件"), QStringLiteral("备份与模块当前")});
+    m_compareWith = Choice(
+        this, QStringLiteral("cboCompareWith"), {QStringLiteral("两个备份文件"), QStringLiteral("备份与模块当前")});
     m_stop = MakeButton(this, QStringLiteral("cmdMemStop"), QStringLiteral("停止"));
     m_saveDiff = MakeButton(this, QStringLiteral("cmdSaveDiff"), QStringLiteral("保存差异"));
     m_progress = new QProgressBar(this);
@@ -188,10 +186,7 @@ void MemoryWindow::open()
     activateWindow();
 }
 
-QString MemoryWindow::backupFolder() const
-{
-    return QDir(m_links.settingsFolder).filePath(QStringLiteral("backups"));
-}
+QString MemoryWindow::backupFolder() const { return QDir(m_links.settingsFolder).filePath(QStringLiteral("backups")); }
 
 QStringList MemoryWindow::results() const
 {
@@ -203,8 +198,8 @@ QStringList MemoryWindow::results() const
 
 void MemoryWindow::showRunning(bool running)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_address, m_channels, m_positions, m_backup, m_verify,
-                                                      m_verifyWith, m_restore, m_compare, m_compareWith})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_address, m_channels, m_positions, m_backup, m_verify, m_verifyWith, m_restore, m_compare, m_compareWith})
         w->setEnabled(!running);
     m_stop->setEnabled(running);
     m_saveDiff->setEnabled(!running && !m_differences.isEmpty());
@@ -244,7 +239,8 @@ std::optional<MemoryImage> MemoryWindow::chooseBackup(const QString& title)
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_links.dialogs.tell(QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        m_links.dialogs.tell(
+            QStringLiteral("无法读取文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return std::nullopt;
     }
     const Result<MemoryImage> image = ParseMemoryFile(file.readAll());
@@ -304,7 +300,11 @@ void MemoryWindow::backup()
     if (!s || !readyForJob())
         return;
     if (m_job.backup(PlanOf(*s, s->channels)))
-        started(Action::Backup, *s, QStringLiteral("备份 设备%1 %2，每通道 %3 个位置").arg(s->address).arg(ChannelNames(s->channels)).arg(s->positions));
+        started(Action::Backup, *s,
+            QStringLiteral("备份 设备%1 %2，每通道 %3 个位置")
+                .arg(s->address)
+                .arg(ChannelNames(s->channels))
+                .arg(s->positions));
 }
 
 void MemoryWindow::verify()
@@ -333,7 +333,8 @@ void MemoryWindow::verify()
     if (!m_job.verify(PlanOf(*s, part->channels.keys()), *part))
         return;
     m_against = *part;
-    started(Action::Verify, *s, QStringLiteral("校验 设备%1 %2 与%3").arg(s->address).arg(ChannelNames(part->channels.keys()), against));
+    started(Action::Verify, *s,
+        QStringLiteral("校验 设备%1 %2 与%3").arg(s->address).arg(ChannelNames(part->channels.keys()), against));
     list(notes);
 }
 
@@ -349,17 +350,21 @@ void MemoryWindow::restore()
     const MemoryImage& part = chosen->part;
     const QStringList& notes = chosen->notes;
     const QList<int> channels = part.channels.keys();
-    const QString from = image.address == s.address ? QString()
-                                                      : QStringLiteral("（此备份取自设备%1）").arg(image.address);
+    const QString from
+        = image.address == s.address ? QString() : QStringLiteral("（此备份取自设备%1）").arg(image.address);
     const QString question = QStringLiteral("将把备份文件中的序列号写入设备%1 的%2（每通道 %3 个位置）%4，"
                                             "这些位置原有的序列号将被覆盖，写完后读回校验。\n确定要恢复吗？")
-                                 .arg(s.address).arg(ChannelNames(channels)).arg(s.positions).arg(from);
+                                 .arg(s.address)
+                                 .arg(ChannelNames(channels))
+                                 .arg(s.positions)
+                                 .arg(from);
     if (!m_links.dialogs.confirm(question, AppTitle()) || !readyForJob())
         return;
     if (!m_job.restore(PlanOf(s, channels), part))
         return;
     m_against = part;
-    started(Action::Restore, s, QStringLiteral("恢复 设备%1 %2，每通道 %3 个位置").arg(s.address).arg(ChannelNames(channels)).arg(s.positions));
+    started(Action::Restore, s,
+        QStringLiteral("恢复 设备%1 %2，每通道 %3 个位置").arg(s.address).arg(ChannelNames(channels)).arg(s.positions));
     list(notes);
 }
 
@@ -377,8 +382,10 @@ void MemoryWindow::compare()
         m_results->clear();
         m_differences.clear();
         m_heading = QStringLiteral("比较 备份（%1，设备%2）与备份（%3，设备%4）")
-                        .arg(before->taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(before->address)
-                        .arg(after->taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(after->address);
+                        .arg(before->taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(before->address)
+                        .arg(after->taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(after->address);
         m_span.address = after->address;
         list({m_heading});
         listChanges(CompareMemory(*before, *after));
@@ -396,8 +403,10 @@ void MemoryWindow::compare()
         return;
     m_against = part;
     started(Action::CompareModule, s,
-            QStringLiteral("比较 备份（%1）与设备%2 当前 %3")
-                .arg(part.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(s.address).arg(ChannelNames(part.channels.keys())));
+        QStringLiteral("比较 备份（%1）与设备%2 当前 %3")
+            .arg(part.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(s.address)
+            .arg(ChannelNames(part.channels.keys())));
     list(notes);
 }
 
@@ -439,7 +448,8 @@ void MemoryWindow::showBackup(const MemoryJob::Outcome& outcome)
         return conclude(QStringLiteral("备份已停止，未保存。"));
     if (!outcome.fault.isEmpty())
         return tellFault(QStringLiteral("备份未完成，未保存。"), outcome.fault);
-    const QString path = FreePath(QDir(backupFolder()).filePath(MemoryFileName(outcome.image.address, outcome.image.taken)));
+    const QString path
+        = FreePath(QDir(backupFolder()).filePath(MemoryFileName(outcome.image.address, outcome.image.taken)));
     if (const Status written = WriteFileReplacing(path, MemoryFileBytes(outcome.image)); !written) {
         m_summary->setText(QStringLiteral("备份未保存。"));
         return m_links.dialogs.tell(written.refusal());
@@ -449,7 +459,8 @@ void MemoryWindow::showBackup(const MemoryJob::Outcome& outcome)
     list(MemoryCheckLines(outcome.image));
     list({QStringLiteral("已保存到 %1").arg(QDir::toNativeSeparators(path))});
     m_summary->setText(QStringLiteral("备份完成：%1").arg(QFileInfo(path).fileName()));
-    m_links.dialogs.message(QStringLiteral("序列号备份保存成功\n%1").arg(QDir::toNativeSeparators(path)), SystemNoticeTitle());
+    m_links.dialogs.message(
+        QStringLiteral("序列号备份保存成功\n%1").arg(QDir::toNativeSeparators(path)), SystemNoticeTitle());
 }
 
 void MemoryWindow::listDifferences(const MemoryJob::Outcome& outcome)
@@ -471,8 +482,10 @@ void MemoryWindow::listDifferences(const MemoryJob::Outcome& outcome)
         listDifference(DifferenceText(d));
     }
     QString summary = QStringLiteral("校验：相同 %1 个，不同 %2 个，缺少 %3 个，多出 %4 个")
-                          .arg(same).arg(kinds[int(MemoryDifference::Kind::Different)])
-                          .arg(kinds[int(MemoryDifference::Kind::Missing)]).arg(kinds[int(MemoryDifference::Kind::Extra)]);
+                          .arg(same)
+                          .arg(kinds[int(MemoryDifference::Kind::Different)])
+                          .arg(kinds[int(MemoryDifference::Kind::Missing)])
+                          .arg(kinds[int(MemoryDifference::Kind::Extra)]);
     if (!unread.isEmpty())
         summary += QStringLiteral("；通道%1 未读回").arg(unread.join(QStringLiteral("、")));
     m_summary->setText(m_summary->text().isEmpty() ? summary : m_summary->text() + QStringLiteral("；") + summary);
@@ -490,16 +503,19 @@ void MemoryWindow::showVerify(const MemoryJob::Outcome& outcome)
 
 void MemoryWindow::showRestore(const MemoryJob::Outcome& outcome)
 {
-    const QString writes = QStringLiteral("恢复：写入 %1 个位置，失败 %2 个").arg(outcome.written).arg(outcome.failedWrites.size());
+    const QString writes
+        = QStringLiteral("恢复：写入 %1 个位置，失败 %2 个").arg(outcome.written).arg(outcome.failedWrites.size());
     if (outcome.stopped)
         return conclude(writes + QStringLiteral("；已停止，其后未再写入。"));
     // A write whose answer was lost or refused may still have been stored:
     // the read-back tells.
     for (const MemoryJob::FailedWrite& f : outcome.failedWrites) {
         const bool readBack = outcome.image.channels.contains(f.channel);
-        const bool same = readBack && outcome.image.serialAt(f.channel, f.position) == m_against.serialAt(f.channel, f.position);
-        listDifference(QStringLiteral("%1：写入失败（已重试）%2%3")
-                           .arg(Place(f.channel, f.position), f.reason, same ? QStringLiteral("；读回与备份相同") : QString()));
+        const bool same
+            = readBack && outcome.image.serialAt(f.channel, f.position) == m_against.serialAt(f.channel, f.position);
+        listDifference(
+            QStringLiteral("%1：写入失败（已重试）%2%3")
+                .arg(Place(f.channel, f.position), f.reason, same ? QStringLiteral("；读回与备份相同") : QString()));
     }
     m_summary->setText(writes);
     m_results->insertItem(1, writes);
@@ -509,7 +525,8 @@ void MemoryWindow::showRestore(const MemoryJob::Outcome& outcome)
     if (!outcome.fault.isEmpty())
         tellFault(m_summary->text(), outcome.fault);
     else if (!outcome.failedWrites.isEmpty())
-        m_links.dialogs.tell(QStringLiteral("有 %1 个位置写入失败（已各重试一次），见结果列表。").arg(outcome.failedWrites.size()));
+        m_links.dialogs.tell(
+            QStringLiteral("有 %1 个位置写入失败（已各重试一次），见结果列表。").arg(outcome.failedWrites.size()));
 }
 
 void MemoryWindow::showCompare(const MemoryJob::Outcome& outcome)
@@ -528,11 +545,12 @@ void MemoryWindow::listChanges(const QList<MemoryChange>& changes)
         ++counts[int(c.kind)];
         listDifference(ChangeText(c));
     }
-    const QString summary = changes.isEmpty()
-        ? QStringLiteral("比较：没有变化")
-        : QStringLiteral("比较：更换 %1 个，移动 %2 个，新增 %3 个，移除 %4 个")
-              .arg(counts[int(MemoryChange::Kind::Replaced)]).arg(counts[int(MemoryChange::Kind::Moved)])
-              .arg(counts[int(MemoryChange::Kind::Added)]).arg(counts[int(MemoryChange::Kind::Removed)]);
+    const QString summary = changes.isEmpty() ? QStringLiteral("比较：没有变化")
+                                              : QStringLiteral("比较：更换 %1 个，移动 %2 个，新增 %3 个，移除 %4 个")
+                                                    .arg(counts[int(MemoryChange::Kind::Replaced)])
+                                                    .arg(counts[int(MemoryChange::Kind::Moved)])
+                                                    .arg(counts[int(MemoryChange::Kind::Added)])
+                                                    .arg(counts[int(MemoryChange::Kind::Removed)]);
     m_summary->setText(summary);
     m_results->insertItem(1, summary);
 }
@@ -543,10 +561,7 @@ void MemoryWindow::conclude(const QString& text)
     list({text});
 }
 
-void MemoryWindow::list(const QStringList& lines)
-{
-    m_results->addItems(lines);
-}
+void MemoryWindow::list(const QStringList& lines) { m_results->addItems(lines); }
 
 void MemoryWindow::listDifference(const QString& line)
 {
@@ -565,7 +580,8 @@ void MemoryWindow::saveDifferences()
     if (path.isEmpty())
         return;
     const QStringList lines = QStringList{m_heading, m_summary->text()} + m_differences;
-    if (const Status written = WriteFileReplacing(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (const Status written
+        = WriteFileReplacing(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         !written)
         return m_links.dialogs.tell(written.refusal());
     m_links.dialogs.message(QStringLiteral("差异保存成功"), SystemNoticeTitle());

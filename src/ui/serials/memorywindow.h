@@ -34,7 +34,10 @@ public:
 // The chooser of the program: the tool's file dialogs.
 class DialogFileChooser : public MemoryFileChooser {
 public:
-    explicit DialogFileChooser(Dialogs& dialogs) : m_dialogs(dialogs) {}
+    explicit DialogFileChooser(Dialogs& dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
     QString openBackup(const QString& title, const QString& folder) override;
     QString saveDifferences(const QString& folder, const QString& fileName) override;
 
@@ -48,8 +51,8 @@ struct MemoryWindowLinks {
     TemperatureCycles& cycles; // stopped before every job
     Dialogs& dialogs;
     MemoryFileChooser& files;
-    QString settingsFolder;  // the backups go into its folder backups/
-    ModuleSettings module;   // the first values of the boxes
+    QString settingsFolder; // the backups go into its folder backups/
+    ModuleSettings module; // the first values of the boxes
     // The last imported serial-number list as a record (channel and
     // positions as imported); an image without channels: none imported.
     std::function<MemoryImage()> importedList;
@@ -144,7 +147,7 @@ private:
     Action m_action = Action::None;
     MemorySpan m_span;
     MemoryImage m_against; // what the verify or the compare holds the module to
-    QString m_heading;     // the first line of a saved difference file
+    QString m_heading; // the first line of a saved difference file
     QStringList m_differences;
     QString m_lastBackup;
 

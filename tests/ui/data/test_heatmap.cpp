@@ -17,10 +17,7 @@ namespace {
 constexpr int kSensors = 40;
 constexpr int kChannels = 4;
 
-quint16 Raw(double celsius)
-{
-    return quint16(qint16(qRound(celsius * 100.0)));
-}
+quint16 Raw(double celsius) { return quint16(qint16(qRound(celsius * 100.0))); }
 
 // Channel 1 holds one sensor of every kind; channel 2 is never read;
 // channel 3 has an upper limit of its own.
@@ -134,9 +131,9 @@ void TestHeatMap::cellColours()
     case HeatKind::NotWired: expected = kHeatNotWired; break;
     case HeatKind::NotRecognised: expected = kHeatNotRecognised; break;
     case HeatKind::Value:
-        expected = limit == int(LimitState::Above)   ? kHeatAbove
-            : limit == int(LimitState::Below)        ? kHeatBelow
-                                                     : HeatValueRgb(f.window->view()->scale(), cell.celsius);
+        expected = limit == int(LimitState::Above) ? kHeatAbove
+            : limit == int(LimitState::Below)      ? kHeatBelow
+                                                   : HeatValueRgb(f.window->view()->scale(), cell.celsius);
         break;
     }
     QCOMPARE(QString::number(f.pixel(channel, k), 16), QString::number(expected, 16));
@@ -158,7 +155,8 @@ void TestHeatMap::beingReadKeepsItsColourAndLaterReadsRepaintOncePerTick()
     paints.watch(f.window->view());
     f.readings.passStarted();
     for (int channel = 1; channel <= kChannels; ++channel)
-        f.readings.record(ChannelReading{1, channel, QVector<quint16>(kSensors, Raw(31.0)), QDateTime::currentDateTime()});
+        f.readings.record(
+            ChannelReading{1, channel, QVector<quint16>(kSensors, Raw(31.0)), QDateTime::currentDateTime()});
     f.readings.passFinished(true);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(paints.paints, 0); // nothing before the tick
@@ -169,7 +167,8 @@ void TestHeatMap::beingReadKeepsItsColourAndLaterReadsRepaintOncePerTick()
 
     // Hidden, it waits; shown again, it shows what came meanwhile.
     f.window->hide();
-    f.readings.record(ChannelReading{1, 2, QVector<quint16>(kSensors, kRegisterNotWired), QDateTime::currentDateTime()});
+    f.readings.record(
+        ChannelReading{1, 2, QVector<quint16>(kSensors, kRegisterNotWired), QDateTime::currentDateTime()});
     f.window->show();
     QCOMPARE(f.pixel(2, 0) & 0xFFFFFF, kHeatNotWired);
 }

@@ -25,7 +25,7 @@ constexpr int kJobMs = 60000;
 class CountingCycles : public TemperatureCycles {
 public:
     void stopCycles() override { ++stops; }
-    void paintFirstGroupRed() override {}
+    void paintFirstGroupRed() override { }
     int stops = 0;
 };
 
@@ -90,8 +90,8 @@ public:
         port.setSettings(QStringLiteral("%1,N,8,1").arg(kBaud));
         if (!port.setPortOpen(true))
             return false;
-        MemoryWindowLinks links{link, cycles, dialogs, files, dir.path(), ModuleSettings{1, 10, 40, 1},
-                                [this] { return imported; }};
+        MemoryWindowLinks links{
+            link, cycles, dialogs, files, dir.path(), ModuleSettings{1, 10, 40, 1}, [this] { return imported; }};
         window = std::make_unique<MemoryWindow>(links, nullptr);
         setBoxes(QStringLiteral("1"), channels, QString::number(positions));
         return true;
@@ -168,7 +168,7 @@ void TestMemoryWindow::channelsFromTheBox_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("channels"); // empty: refused
-    QTest::addColumn<QString>("again");       // as the box shows them
+    QTest::addColumn<QString>("again"); // as the box shows them
     QTest::newRow("range") << "1-10" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << "1-10";
     QTest::newRow("list and range") << "1,3,5-7" << QList<int>{1, 3, 5, 6, 7} << "1,3,5-7";
     QTest::newRow("Chinese separators, unordered, twice") << " 3、1，2 ,3" << QList<int>{1, 2, 3} << "1-3";
@@ -229,9 +229,9 @@ void TestMemoryWindow::restoreWritesVerifiesAndVerifyTellsDifferences()
     QVERIFY(rig.start({}, QStringLiteral("1,2"), 20));
     const MemoryImage original = SimMemory({}, 20);
     MemoryImage changed = original;
-    changed.channels[1].swapItemsAt(6, 7);       // 7# and 8# swapped
-    changed.channels[2][2] = NewSerial(3);       // another sensor at 3#
-    changed.channels[2][19] = QString();         // 20# emptied
+    changed.channels[1].swapItemsAt(6, 7); // 7# and 8# swapped
+    changed.channels[2][2] = NewSerial(3); // another sensor at 3#
+    changed.channels[2][19] = QString(); // 20# emptied
     const QString originalPath = rig.writeBackup("original.csv", original);
     const QString changedPath = rig.writeBackup("changed.csv", changed);
 
@@ -242,7 +242,7 @@ void TestMemoryWindow::restoreWritesVerifiesAndVerifyTellsDifferences()
     QVERIFY(rig.sim.requests().isEmpty());
     QCOMPARE(rig.cycles.stops, 0);
     QVERIFY2(rig.dialogs.messages.last().text.contains(QStringLiteral("设备1 的通道1、2（每通道 20 个位置）")),
-             qPrintable(rig.dialogs.messages.last().text));
+        qPrintable(rig.dialogs.messages.last().text));
 
     // Confirmed: 40 writes, then the read-back finds each of them.
     rig.files.opens << changedPath;
@@ -252,7 +252,7 @@ void TestMemoryWindow::restoreWritesVerifiesAndVerifyTellsDifferences()
     QCOMPARE(rig.dialogs.messages.size(), 1); // the question only
     QVERIFY(rig.window->differences().isEmpty());
     QVERIFY2(rig.window->results().contains(QStringLiteral("校验：相同 40 个，不同 0 个，缺少 0 个，多出 0 个")),
-             qPrintable(rig.window->results().join('\n')));
+        qPrintable(rig.window->results().join('\n')));
 
     // Verify against the file restored: the same; against the old backup:
     // the swap, the replacement and the empty position, position by position.
@@ -285,8 +285,8 @@ void TestMemoryWindow::restoreListsWritesRefusedOrUnansweredAfterTheRetry()
     // 6# is refused twice, 9# goes unanswered once and then is stored.
     MemoryRig rig;
     QVERIFY(rig.start({"--fault", "no-answer,fc=34,after=2,count=2", "--fault", "exception:4,fc=34,after=6,count=2",
-                       "--fault", "no-answer,fc=34,after=10,count=1"},
-                      QStringLiteral("1"), 10));
+                          "--fault", "no-answer,fc=34,after=10,count=1"},
+        QStringLiteral("1"), 10));
     MemoryImage image = SimMemory({}, 10);
     for (int k = 0; k < 10; ++k)
         image.channels[1][k] = NewSerial(k + 1);
@@ -306,8 +306,8 @@ void TestMemoryWindow::restoreListsWritesRefusedOrUnansweredAfterTheRetry()
     // The module stored those writes all the same (only their answers were
     // lost or refused): the read-back says so, and finds nothing amiss.
     QCOMPARE(rig.window->differences(),
-             (QStringList{QStringLiteral("通道1 3#：写入失败（已重试）超时；读回与备份相同"),
-                          QStringLiteral("通道1 6#：写入失败（已重试）异常应答 04 从站设备故障；读回与备份相同")}));
+        (QStringList{QStringLiteral("通道1 3#：写入失败（已重试）超时；读回与备份相同"),
+            QStringLiteral("通道1 6#：写入失败（已重试）异常应答 04 从站设备故障；读回与备份相同")}));
     QVERIFY(rig.window->results().contains(QStringLiteral("校验：相同 10 个，不同 0 个，缺少 0 个，多出 0 个")));
     QVERIFY(rig.window->results().contains(QStringLiteral("恢复：写入 8 个位置，失败 2 个")));
     QVERIFY(rig.dialogs.texts().last().contains(QStringLiteral("有 2 个位置写入失败")));
@@ -331,7 +331,7 @@ void TestMemoryWindow::stopDuringRestoreWritesNothingMore()
     for (const QByteArray& frame : rig.sim.requests())
         QVERIFY(!IsReadBack(frame)); // no verify after a stop
     QVERIFY2(rig.window->results().contains(QStringLiteral("恢复：写入 20 个位置，失败 0 个；已停止，其后未再写入。")),
-             qPrintable(rig.window->results().join('\n')));
+        qPrintable(rig.window->results().join('\n')));
     QVERIFY(!rig.window->running());
 }
 
@@ -386,9 +386,10 @@ void TestMemoryWindow::faultsAreMessages()
     // naming each, and nothing sent.
     rig.setBoxes("0", "3-11", "161");
     rig.window->backup();
-    QCOMPARE(rig.dialogs.texts(), QStringList{QStringLiteral("设备地址应为 1 到 249 的整数。\n"
-                                                            "通道应为 1 到 10 的编号，如“1-10”或“1,3,5”。\n"
-                                                            "每通道位置数应为 1 到 160 的整数。")});
+    QCOMPARE(rig.dialogs.texts(),
+        QStringList{QStringLiteral("设备地址应为 1 到 249 的整数。\n"
+                                   "通道应为 1 到 10 的编号，如“1-10”或“1,3,5”。\n"
+                                   "每通道位置数应为 1 到 160 的整数。")});
     rig.setBoxes("1", "1-2", "10");
 
     // A file that is not a backup; one that holds none of the channels.
@@ -405,7 +406,8 @@ void TestMemoryWindow::faultsAreMessages()
     rig.window->restore();
     rig.window->restore();
     QCOMPARE(rig.dialogs.messages.size(), 3);
-    QVERIFY2(rig.dialogs.texts().at(0).contains(QStringLiteral("这不是序列号备份文件：第 1 行")), qPrintable(rig.dialogs.texts().at(0)));
+    QVERIFY2(rig.dialogs.texts().at(0).contains(QStringLiteral("这不是序列号备份文件：第 1 行")),
+        qPrintable(rig.dialogs.texts().at(0)));
     QCOMPARE(rig.dialogs.texts().at(1), QStringLiteral("所选记录中没有通道1、2的序列号。"));
     QVERIFY(rig.dialogs.texts().at(2).startsWith(QStringLiteral("无法读取文件")));
     QVERIFY(rig.sim.requests().isEmpty());
@@ -415,7 +417,7 @@ void TestMemoryWindow::faultsAreMessages()
     QVERIFY(rig.run(&MemoryWindow::backup));
     QCOMPARE(rig.dialogs.messages.size(), 1);
     QVERIFY2(rig.dialogs.texts().at(0).startsWith(QStringLiteral("备份未完成，未保存。\n通道2 读回失败：")),
-             qPrintable(rig.dialogs.texts().at(0)));
+        qPrintable(rig.dialogs.texts().at(0)));
     QVERIFY(rig.window->lastBackup().isEmpty());
     QVERIFY(QDir(rig.window->backupFolder()).entryList(QDir::Files).isEmpty());
 
