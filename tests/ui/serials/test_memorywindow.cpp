@@ -421,9 +421,17 @@ void TestMemoryWindow::faultsAreMessages()
     QVERIFY(rig.window->lastBackup().isEmpty());
     QVERIFY(QDir(rig.window->backupFolder()).entryList(QDir::Files).isEmpty());
 
+    // The port closed under a job: it ends there, told, with nothing saved.
+    rig.setBoxes("1", "1,3", "160");
+    rig.dialogs.clear();
+    QObject::connect(&rig.window->job(), &MemoryJob::requestWritten, [&] { rig.port.setPortOpen(false); });
+    QVERIFY(rig.run(&MemoryWindow::backup));
+    QCOMPARE(rig.dialogs.texts(), QStringList{QStringLiteral("备份未完成，未保存。\n串口已关闭")});
+    QVERIFY(QDir(rig.window->backupFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!rig.window->running());
+
     // The port closed: a message, the cycles left alone, nothing sent.
     const int sent = rig.sim.requests().size();
-    rig.port.setPortOpen(false);
     rig.dialogs.clear();
     const int stops = rig.cycles.stops;
     rig.window->backup();
