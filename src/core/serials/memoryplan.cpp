@@ -144,4 +144,32 @@ QString MemorySensorCounts(const MemoryImage& image)
     }
     return QStringLiteral("传感器：") + parts.join(QStringLiteral("，"));
 }
+MemoryImage ImportedMemory(const ImportedList& list, int address, int channel, int positions)
+{
+    MemoryImage image;
+    image.address = address;
+    image.taken = QDateTime::currentDateTime();
+    QStringList serials;
+    const int last = std::min({list.ImportedCount, positions, kImportedSerialsMax});
+    for (int k = 1; k <= last; ++k) {
+        const std::optional<std::array<QString, 8>> groups = EntryGroups(list.entry(k));
+        if (!groups)
+            break;
+        QByteArray bytes;
+        for (const QString& group : *groups) {
+            bool ok = false;
+            const uint value = group.toUInt(&ok, 16);
+            if (!ok || value > 0xFF)
+                break;
+            bytes.append(char(value));
+        }
+        if (bytes.size() != 8)
+            break;
+        serials << StoredSerialText(bytes);
+    }
+    if (!serials.isEmpty())
+        image.channels.insert(channel, serials);
+    return image;
+}
+
 } // namespace kx

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/common/result.h"
+#include "core/serials/importlisting.h"
 #include "core/serials/memoryimage.h"
 
 #include <QList>
@@ -35,5 +36,10 @@ QList<int> ChannelsMissing(const MemoryImage& image, const MemorySpan& span);
 QStringList MemoryCheckLines(const MemoryImage& image);
 // "传感器：通道1 40 个，通道2 39 个"
 QString MemorySensorCounts(const MemoryImage& image);
+
+// The imported list as the automatic import writes it: entry k at position
+// k of the channel, up to the channel's positions. It ends before the first
+// entry that is no serial number, as the import ends there.
+MemoryImage ImportedMemory(const ImportedList& list, int address, int channel, int positions);
 
 } // namespace kx

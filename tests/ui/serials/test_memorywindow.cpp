@@ -156,6 +156,7 @@ class TestMemoryWindow : public QObject {
 private slots:
     void channelsFromTheBox_data();
     void channelsFromTheBox();
+    void importedListAsWritten();
     void backupOfTwoFullChannels();
     void restoreWritesVerifiesAndVerifyTellsDifferences();
     void restoreListsWritesRefusedOrUnansweredAfterTheRetry();
@@ -194,6 +195,24 @@ void TestMemoryWindow::channelsFromTheBox()
     }
     QCOMPARE(span->channels, channels);
     QCOMPARE(ChannelListText(span->channels), again);
+}
+
+void TestMemoryWindow::importedListAsWritten()
+{
+    ImportedList list;
+    list.ImportedCount = 5;
+    list.ImportedSerials[1] = QStringLiteral("28 ff 4c 1a 00 16 02 9b");
+    list.ImportedSerials[2] = QStringLiteral("FF FF FF FF FF FF FF FF"); // a position left empty
+    list.ImportedSerials[3] = QStringLiteral("28 03 07 00 00 00 00 5A");
+    list.ImportedSerials[4] = QStringLiteral("28 03 07");                // the import ends here
+    list.ImportedSerials[5] = QStringLiteral("28 03 0A 00 00 00 00 C4");
+    const MemoryImage image = ImportedMemory(list, 3, 4, 160);
+    QCOMPARE(image.address, 3);
+    QCOMPARE(image.channels.keys(), QList<int>{4});
+    QCOMPARE(image.channels.value(4), (QStringList{"28 FF 4C 1A 00 16 02 9B", "", "28 03 07 00 00 00 00 5A"}));
+    // No further than the channel's positions; nothing imported, no channel.
+    QCOMPARE(ImportedMemory(list, 3, 4, 1).channels.value(4).size(), 1);
+    QVERIFY(ImportedMemory(ImportedList{}, 3, 4, 160).channels.isEmpty());
 }
 
 void TestMemoryWindow::backupOfTwoFullChannels()
