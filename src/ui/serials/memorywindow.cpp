@@ -29,8 +29,6 @@ namespace kx {
 namespace {
 constexpr qint64 kLargestBackupBytes = 4 * 1024 * 1024; // ten channels of 160 take about 70 kB
 
-QString BackupFilter() { return QStringLiteral("序列号备份 (*.csv)"); }
-
 MemoryJob::Plan PlanOf(const MemorySpan& span, const QList<int>& channels)
 {
     return MemoryJob::Plan{span.address, channels, span.positions};
@@ -66,27 +64,6 @@ QString FreePath(const QString& path)
 QString Place(int channel, int position) { return QStringLiteral("通道%1 %2#").arg(channel).arg(position); }
 
 } // namespace
-
-// ---- file choice ----
-
-QString DialogFileChooser::openBackup(const QString& title, const QString& folder)
-{
-    Dialogs::FileRequest request;
-    request.title = title;
-    request.folder = folder;
-    request.filter = BackupFilter();
-    return m_dialogs.openFileName(request);
-}
-
-QString DialogFileChooser::saveDifferences(const QString& folder, const QString& fileName)
-{
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("保存差异");
-    request.folder = folder;
-    request.fileName = fileName;
-    request.filter = QStringLiteral("文本文件 (*.txt)");
-    return m_dialogs.saveFileName(request);
-}
 
 // ---- frmMemory ----
 
@@ -336,6 +313,13 @@ void MemoryWindow::verify()
     started(Action::Verify, *s,
         QStringLiteral("校验 设备%1 %2 与%3").arg(s->address).arg(ChannelNames(part->channels.keys()), against));
     list(notes);
+}
+
+void MemoryWindow::verifyImported()
+{
+    open();
+    m_verifyWith->setCurrentIndex(1);
+    verify();
 }
 
 void MemoryWindow::restore()

@@ -2,6 +2,7 @@
 #include "core/serials/memoryplan.h"
 #include "core/settings/settingsfile.h"
 #include "ops/memoryjob.h"
+#include "ui/serials/memoryfiles.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -19,31 +20,6 @@ namespace kx {
 
 class Dialogs;
 class TemperatureCycles;
-
-// Where frmMemory reads and saves its files: a seam of its own, so a test
-// chooses them without a file dialog.
-class MemoryFileChooser {
-public:
-    virtual ~MemoryFileChooser() = default;
-    // A backup file to read (`title` says which one); empty: cancelled.
-    virtual QString openBackup(const QString& title, const QString& folder) = 0;
-    // Where the listed differences go; empty: cancelled.
-    virtual QString saveDifferences(const QString& folder, const QString& fileName) = 0;
-};
-
-// The chooser of the program: the tool's file dialogs.
-class DialogFileChooser : public MemoryFileChooser {
-public:
-    explicit DialogFileChooser(Dialogs& dialogs)
-        : m_dialogs(dialogs)
-    {
-    }
-    QString openBackup(const QString& title, const QString& folder) override;
-    QString saveDifferences(const QString& folder, const QString& fileName) override;
-
-private:
-    Dialogs& m_dialogs;
-};
 
 // What the memory window uses of the tool.
 struct MemoryWindowLinks {
@@ -82,6 +58,9 @@ public:
 
     void backup();
     void verify();
+    // The verify against the last imported list (the button beside the
+    // automatic import): the window opened, the choice set, the verify run.
+    void verifyImported();
     void restore();
     void compare();
     void stop();

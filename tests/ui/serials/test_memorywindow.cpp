@@ -289,10 +289,9 @@ void TestMemoryWindow::restoreWritesVerifiesAndVerifyTellsDifferences()
     QVERIFY(rig.window->results().contains(QStringLiteral("校验：相同 36 个，不同 3 个，缺少 1 个，多出 0 个")));
 
     // Verify against the last imported list: only its channel and positions.
-    rig.choose("cboVerifyWith", 1);
     rig.imported.address = 1;
     rig.imported.channels[2] = QStringList{original.serialAt(2, 1), original.serialAt(2, 2), original.serialAt(2, 3)};
-    QVERIFY(rig.run(&MemoryWindow::verify));
+    QVERIFY(rig.run(&MemoryWindow::verifyImported));
     QCOMPARE(rig.window->differences(), QStringList{expected.at(2)});
     QCOMPARE(rig.sim.requests().last().at(3), char(2)); // channel 2 read back alone
     QCOMPARE(rig.cycles.stops, 4);
