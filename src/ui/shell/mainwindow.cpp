@@ -21,6 +21,7 @@
 #include "ui/shell/controls.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/requestpreamble.h"
+#include "ui/shell/commissioning.h"
 #include "ui/shell/statusview.h"
 #include "ui/shell/tabcontrol.h"
 #include "ui/shell/texts.h"
@@ -125,6 +126,9 @@ void MainWindow::createControllers()
         *m_preamble, *m_link, *m_status, m_addressUi,
         AddressTargets{m_acquisitionUi.txtStationID, m_serialsUi.txtObjStationID, m_serialsUi.txtSta,
                        m_serialsUi.txtObjChnid});
+    m_commissioning = std::make_unique<CommissioningWindows>(
+        CommissioningLinks{*m_link, *m_acquisition, *m_dialogs, m_module, m_settingsFolder, *m_import, m_serialsUi,
+                           m_acquisitionUi.txtStationID, this});
     m_moduleSettings = std::make_unique<ModuleSettingsController>(*m_dialogs, m_settingsFolder, m_settingsUi);
     m_busScanWindow = new BusScanWindow(
         BusScanLinks{*m_link, *m_status, *m_acquisition, *m_dialogs, *m_moduleList, m_settingsFolder,
@@ -146,6 +150,7 @@ void MainWindow::StartUp()
                                                             QCoreApplication::applicationVersion(),
                                                             *m_moduleList},
                                               m_tabs->page(0));
+    m_commissioning->attachDataViews(*m_dataViews);
     m_portController->StartUp();
 }
 

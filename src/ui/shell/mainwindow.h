@@ -12,6 +12,7 @@
 namespace kx {
 
 class AcquisitionController;
+class CommissioningWindows;
 class AddressController;
 class BusScanWindow;
 class CommPort;
@@ -69,6 +70,7 @@ public:
     ImportController* importer() const { return m_import.get(); }
     AddressController* address() const { return m_address.get(); }
     DataViews* dataViews() const { return m_dataViews.get(); } // made by StartUp
+    CommissioningWindows* commissioning() const { return m_commissioning.get(); }
     LinkMonitor& linkMonitor() const { return *m_linkMonitor; }
     MonitorWindow* monitorWindow() const { return m_monitorWindow; }
     BusScanWindow* busScanWindow() const { return m_busScanWindow; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<AddressController> m_address;
     std::unique_ptr<ModuleSettingsController> m_moduleSettings;
     std::unique_ptr<DataViews> m_dataViews;
+    std::unique_ptr<CommissioningWindows> m_commissioning;
     MonitorWindow* m_monitorWindow = nullptr; // a child window of this one
     BusScanWindow* m_busScanWindow = nullptr; // a child window of this one
 };
