@@ -14,6 +14,7 @@
 #include "ui/data/exportfiles.h"
 #include "ui/data/gridwatcher.h"
 #include "ui/data/limitswindow.h"
+#include "ui/data/readingmodels.h"
 #include "ui/data/recordingcontroller.h"
 #include "ui/data/reportcontroller.h"
 #include "ui/data/trendchart.h"
@@ -281,12 +282,17 @@ TrendWindow& DataViews::trendWindow()
 
 void DataViews::openTrendOfDataWindow()
 {
+    // The cells say which sensor they show, in the table by channels and in
+    // the list by temperature alike.
     const CopyTableView* table = dataWindow().tblData();
     QList<SensorRef> cells;
-    for (const QModelIndex& index : table->selectionModel()->selectedIndexes())
-        cells.append(SensorRef{index.column() + 1, index.row()});
+    for (const QModelIndex& index : table->selectionModel()->selectedIndexes()) {
+        const SensorRef cell{index.data(kSensorChannelRole).toInt(), index.data(kSensorIndexRole).toInt()};
+        if (!cells.contains(cell))
+            cells.append(cell);
+    }
     const QModelIndex current = table->currentIndex();
-    trendWindow().showSensors(cells, current.isValid() ? current.column() + 1 : 1);
+    trendWindow().showSensors(cells, current.isValid() ? current.data(kSensorChannelRole).toInt() : 1);
 }
 
 void DataViews::openDataWindow(int channel, int k)
