@@ -148,7 +148,7 @@ void DataViews::showStale(bool stale)
 {
     m_valuesStale = stale;
     if (m_dataWindow)
-        m_dataWindow->setCycleStopped(stale);
+        m_dataWindow->setValuesStale(stale);
 }
 
 // The recording stays on while the cycle is stopped: it records the next
@@ -210,6 +210,7 @@ void DataViews::setLimits(const AlarmLimits& limits)
     m_limits = limits;
     if (m_dataWindow)
         m_dataWindow->setLimits(limits);
+    emit limitsChanged(limits);
 }
 
 LimitsWindow& DataViews::limitsWindow()
@@ -267,7 +268,7 @@ DataWindow& DataViews::dataWindow()
         connect(limits, &QPushButton::clicked, this, [this] { limitsWindow().open(m_limits); });
         m_dataWindow->setLimits(m_limits);
         m_dataWindow->setPlanMismatch(planMismatchText());
-        m_dataWindow->setCycleStopped(m_valuesStale);
+        m_dataWindow->setValuesStale(m_valuesStale);
     }
     return *m_dataWindow;
 }

@@ -100,6 +100,11 @@ public:
     // frmLimits, made when it is first opened.
     LimitsWindow& limitsWindow();
 
+signals:
+    // New limits were saved; limits() holds them.
+    void limitsChanged(const kx::AlarmLimits& limits);
+
+public:
     // For tests: where the time of each reading comes from (by default the
     // decoder's own time stamp) and the day a recording starts in.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }

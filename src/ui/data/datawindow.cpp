@@ -231,9 +231,9 @@ void DataWindow::setPlanMismatch(const QString& text)
     m_plan->setVisible(!text.isEmpty());
 }
 
-void DataWindow::setCycleStopped(bool stopped)
+void DataWindow::setValuesStale(bool stale)
 {
-    m_stale->setVisible(stopped);
+    m_stale->setVisible(stale);
 }
 
 void DataWindow::showChannel(int channel, int k)

@@ -67,9 +67,9 @@ public:
     void setLimits(const AlarmLimits& limits);
     // The channels whose search count differs from the settings; empty: none.
     void setPlanMismatch(const QString& text);
-    // The cycle was stopped and the values are no longer refreshed, or it
-    // runs again.
-    void setCycleStopped(bool stopped);
+    // The cycle was stopped and no pass has refreshed the values since, or
+    // one has (or the cycle runs again).
+    void setValuesStale(bool stale);
 
 signals:
     void allModulesToggled(bool on);
