@@ -50,4 +50,10 @@ void ModuleReadings::passFinished(int address, bool complete, bool answered)
     store(address).passFinished(complete);
 }
 
+void ModuleReadings::cycleStopped()
+{
+    for (auto& entry : m_stores)
+        entry.second->cycleStopped();
+}
+
 } // namespace kx

@@ -37,6 +37,8 @@ public:
     // `complete`: every channel was asked; `answered`: at least one reply
     // passed the check.
     void passFinished(int address, bool complete, bool answered);
+    // The cycle was stopped: the values of every module held now are stale.
+    void cycleStopped();
 
 signals:
     // Cells, the summary or the answer of the module's channel changed.

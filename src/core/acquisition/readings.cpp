@@ -67,6 +67,14 @@ void Readings::passFinished(bool complete)
     emit allChanged();
 }
 
+void Readings::cycleStopped()
+{
+    m_cycleStopped = ++m_seq;
+    for (auto& summary : m_summaries)
+        summary.reset();
+    emit allChanged();
+}
+
 SensorCell Readings::cell(int channel, int k) const
 {
     SensorCell cell;
@@ -90,7 +98,7 @@ SensorCell Readings::cell(int channel, int k) const
     case SensorState::NotRecognised: cell.state = CellState::NotRecognised; break;
     case SensorState::NoReading: cell.state = CellState::NoReading; break;
     }
-    cell.stale = slot.valueSeq < m_lastCompleteStart;
+    cell.stale = slot.valueSeq < std::max(m_lastCompleteStart, m_cycleStopped);
     return cell;
 }
 

@@ -28,8 +28,9 @@ struct SensorCell {
     bool hasValue = false;
     quint16 raw = 0;
     QDateTime time;
-    // A value older than the start of the last complete pass: that pass
-    // asked its channel and did not refresh it.
+    // A value older than the start of the last complete pass (that pass
+    // asked its channel and did not refresh it), or than the moment the
+    // cycle was stopped (no pass refreshes it now).
     bool stale = false;
 };
 
@@ -70,6 +71,9 @@ public:
     void record(const ChannelReading& reading);
     void passStarted();
     void passFinished(bool complete);
+    // The cycle was stopped for another page's request: every value held
+    // now is no longer refreshed, and stays stale until read again.
+    void cycleStopped();
 
     // Sensor k + 1 of the channel (1 to 10); NotRead outside the store.
     SensorCell cell(int channel, int k) const;
@@ -100,6 +104,7 @@ private:
     QVector<quint64> m_openPasses; // the start of each pass under way (a pass may nest)
     quint64 m_lastPassEnd = 0;
     quint64 m_lastCompleteStart = 0;
+    quint64 m_cycleStopped = 0;
     mutable QVector<std::optional<ChannelSummary>> m_summaries; // [channel - 1], made when asked
 };
 

@@ -1,5 +1,6 @@
 #include "core/records/commissioningreport.h"
 
+#include "core/acquisition/limitcheck.h"
 #include "core/serials/serialcheck.h"
 
 namespace kx {
@@ -106,6 +107,29 @@ void AddVerdicts(QList<ReportBlock>& blocks, const ReportFacts& facts, const Rea
                         rows));
 }
 
+void AddLimits(QList<ReportBlock>& blocks, const ReportFacts& facts, const Readings& readings)
+{
+    blocks.append(Heading(QStringLiteral("报警限值")));
+    blocks.append(Text(QStringLiteral("报警限值：%1").arg(LimitsText(facts.limits, facts.shownChannels,
+                                                               facts.decimalPoint))));
+    if (facts.limits.isEmpty())
+        return;
+    const QList<LimitFinding> beyond = SensorsBeyondLimits(readings, facts.shownChannels, facts.limits);
+    if (beyond.isEmpty()) {
+        blocks.append(Text(QStringLiteral("没有超出报警限值的传感器。")));
+        return;
+    }
+    QList<QStringList> rows;
+    for (const LimitFinding& f : beyond)
+        rows.append({ChannelName(f.value.channel), QStringLiteral("%1#").arg(f.value.sensor),
+                     HundredthsText(f.value.hundredths, facts.decimalPoint), LimitStateText(f.state)});
+    blocks.append(Text(QStringLiteral("超出报警限值的传感器（%1个）：").arg(beyond.size())));
+    blocks.append(Table(QStringLiteral("超限传感器"),
+                        {QStringLiteral("通道"), QStringLiteral("位置"), QStringLiteral("温度（℃）"),
+                         QStringLiteral("超限")},
+                        rows));
+}
+
 } // namespace
 
 QString ChannelVerdict(const ChannelSummary& summary, int configured)
@@ -155,6 +179,7 @@ QList<ReportBlock> CommissioningReport(const ReportFacts& facts, const Readings&
                            .arg(module.SensorsPerChannel)
                            .arg(module.ModuleCount)));
     AddVerdicts(blocks, facts, readings);
+    AddLimits(blocks, facts, readings);
 
     QStringList header;
     for (int column = 0; column < SummaryColumnCount; ++column)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/acquisition/readings.h"
 #include "core/records/reportdetails.h"
+#include "core/settings/alarmlimits.h"
 #include "core/settings/settingsfile.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@ struct ReportFacts {
     QString decimalPoint = QStringLiteral(".");
     QString chartCaption; // what the trend chart shows
     ReportDetails details; // the site, the installation and the technician
+    AlarmLimits limits;    // the sensors beyond them are listed
 };
 
 struct ReportBlock {
@@ -44,7 +46,8 @@ struct ReportBlock {
 };
 
 // The title, who the report is for and the facts of the session; a verdict
-// per shown channel against the settings; then per channel its summary as
+// per shown channel against the settings; the alarm limits and the sensors
+// beyond them (channel, position, value, above or below); then per channel its summary as
 // the data window shows it, the value of every sensor, and the serial
 // numbers last read back for it, each with its check; last the trend chart.
 // `readings` holds what the report is to show of each channel: its last

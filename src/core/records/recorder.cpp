@@ -44,13 +44,24 @@ Status Recorder::append(const ChannelReading& reading)
 {
     if (!m_recording || reading.registers.isEmpty())
         return {};
-    const QDate day = reading.time.toLocalTime().date();
+    return writeOn(reading.time.toLocalTime().date(), RecordLines(reading));
+}
+
+Status Recorder::append(const FailedRead& read)
+{
+    if (!m_recording)
+        return {};
+    return writeOn(read.time.toLocalTime().date(), FailedReadLine(read));
+}
+
+Status Recorder::writeOn(const QDate& day, const QByteArray& bytes)
+{
     if (day != m_day) {
         const Status opened = open(day);
         if (!opened)
             return opened;
     }
-    return write(RecordLines(reading));
+    return write(bytes);
 }
 
 Status Recorder::open(const QDate& day)

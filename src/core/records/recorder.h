@@ -1,5 +1,6 @@
 #pragma once
 #include "core/acquisition/temperaturedecode.h"
+#include "core/records/recordline.h"
 #include "core/common/result.h"
 
 #include <QDate>
@@ -30,10 +31,14 @@ public:
     // The reply's lines, in the file of the day of its time: a reply of a
     // new day opens that day's file.
     Status append(const ChannelReading& reading);
+    // The line of a read that failed, likewise.
+    Status append(const FailedRead& read);
 
     QString filePath(const QDate& day) const;
 
 private:
+    // Bytes for the file of `day`, opened first when it is not the one open.
+    Status writeOn(const QDate& day, const QByteArray& bytes);
     Status open(const QDate& day);
     Status write(const QByteArray& bytes);
     // Stops the recording; the message starts with `what`.

@@ -1,7 +1,10 @@
 #pragma once
 #include "core/acquisition/temperaturedecode.h"
+#include "core/serials/searchplan.h"
+#include "core/settings/alarmlimits.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -20,6 +23,8 @@ class Dialogs;
 class DisplayGrid;
 class ExportFiles;
 class GridWatcher;
+class LimitsWindow;
+class LinkMaster;
 class ModuleList;
 class ModuleReadings;
 class Readings;
@@ -29,6 +34,7 @@ class SerialNumberController;
 class TrendHistory;
 class TrendWindow;
 struct CommSettings;
+struct LinkExchange;
 struct ModuleSettings;
 
 // What the data views use of the window.
@@ -45,6 +51,7 @@ struct DataViewLinks {
     const SerialNumberController& serialNumbers;
     QString toolVersion;
     const ModuleList& modules; // the modules of a round of every module
+    LinkMaster& link;          // its verdicts: a temperature read that failed is recorded
 };
 
 // The readable side of the temperatures: the stores of the latest readings
@@ -56,6 +63,13 @@ struct DataViewLinks {
 // chosen there) and the commissioning report (cmdReport "生成报告"). Made
 // once the grid is built; the four controls go into the free band below the
 // buttons of Frame11 on the page "数据查询".
+//
+// The alarm limits (Limits.set, edited in frmLimits from cmdLimits "报警限值…"
+// in frmData) colour the data window and go into the report. A search whose
+// count differs from the settings is named in frmData until a search of
+// that channel agrees. A cycle that a sender of another page stopped leaves
+// the values stale in frmData, which says so, and chkRecord, still checked,
+// says "记录数据（已暂停）": the recording goes on with the next read.
 class DataViews : public QObject {
     Q_OBJECT
 public:
@@ -82,7 +96,15 @@ public:
     // its current channel.
     void openTrendOfDataWindow();
     const ReportController& report() const { return *m_report; }
+    const AlarmLimits& limits() const { return m_limits; }
+    // frmLimits, made when it is first opened.
+    LimitsWindow& limitsWindow();
 
+signals:
+    // New limits were saved; limits() holds them.
+    void limitsChanged(const kx::AlarmLimits& limits);
+
+public:
     // For tests: where the time of each reading comes from (by default the
     // decoder's own time stamp) and the day a recording starts in.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -91,6 +113,14 @@ private:
     void placeButtons(QWidget* dataPage);
     void follow(AcquisitionController& acquisition);
     void decoded(const ChannelReading& reading);
+    void exchanged(const LinkExchange& exchange);
+    void searchCounted(int address, const QList<ChannelCount>& counts);
+    QString planMismatchText() const;
+    void setCycleStopped(bool stopped);
+    // frmData's line that the values are no longer refreshed.
+    void showStale(bool stale);
+    void showRecordPause();
+    void setLimits(const AlarmLimits& limits);
     QDateTime now() const;
 
     DataViewLinks m_links;
@@ -109,6 +139,11 @@ private:
     std::unique_ptr<DataWindow> m_dataWindow;
     std::unique_ptr<TrendWindow> m_trendWindow;
     std::unique_ptr<ReportController> m_report;
+    std::unique_ptr<LimitsWindow> m_limitsWindow;
+    AlarmLimits m_limits;
+    QMap<int, QMap<int, int>> m_searchMismatches; // address -> channel -> count found
+    bool m_cycleStopped = false; // by a sender of another page, and not started again
+    bool m_valuesStale = false;  // since then, no whole pass refreshed the values
 };
 
 } // namespace kx

@@ -1,11 +1,13 @@
 #include "ui/data/datawindow.h"
 
+#include "core/acquisition/limitcheck.h"
 #include "core/acquisition/modulereadings.h"
 #include "core/acquisition/readings.h"
 #include "core/settings/modulelist.h"
 #include "ui/data/copytableview.h"
 #include "ui/data/modulesummarymodel.h"
 #include "ui/data/readingmodels.h"
+#include "ui/data/sensorlistmodel.h"
 #include "ui/shell/controls.h"
 
 #include <QCheckBox>
@@ -13,8 +15,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kx {
@@ -38,6 +42,16 @@ void SetUpTable(CopyTableView* table, const QString& name)
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
+
+QLabel* LineLabel(QWidget* parent, const QString& name, const QString& style)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
 } // namespace
 
 DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWidget* owner)
@@ -48,7 +62,12 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
     , m_summary(new CopyTableView(this))
     , m_allModules(new QCheckBox(QStringLiteral("全部模块"), this))
     , m_module(new QComboBox(this))
+    , m_sortByTemperature(new QCheckBox(QStringLiteral("按温度排序"), this))
     , m_topBar(new QHBoxLayout)
+    , m_stale(LineLabel(this, QStringLiteral("lblStale"), QStringLiteral("QLabel { color: red; }")))
+    , m_limitSummary(LineLabel(this, QStringLiteral("lblLimitSummary"), QString()))
+    , m_plan(LineLabel(this, QStringLiteral("lblPlan"), QStringLiteral("QLabel { color: red; }")))
+    , m_summaryUpdate(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmData"));
     setWindowTitle(QStringLiteral("数据表"));
@@ -59,6 +78,12 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
     SetUpTable(m_summary, QStringLiteral("tblSummary"));
     m_summary->verticalHeader()->hide();
     m_summary->horizontalHeader()->setStretchLastSection(true);
+    m_summaryUpdate->setSingleShot(true);
+    connect(m_summaryUpdate, &QTimer::timeout, this, &DataWindow::updateLimitSummary);
+    m_stale->setText(QStringLiteral("循环已停止，数据未刷新"));
+    m_stale->hide();
+    m_plan->hide();
+    m_sortByTemperature->setObjectName(QStringLiteral("chkSortByTemperature"));
     showModels();
 
     m_allModules->setObjectName(QStringLiteral("chkAllModules"));
@@ -67,10 +92,13 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
     fillModules();
     m_topBar->addWidget(m_allModules);
     m_topBar->addWidget(m_module);
+    m_topBar->addWidget(m_sortByTemperature);
     m_topBar->addSpacing(12);
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未接线"), NotWiredBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("未识别"), NotRecognisedBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("无读数"), NoReadingBackground(), QColor()));
+    m_topBar->addWidget(LegendLabel(this, QStringLiteral("超上限"), AboveLimitBackground(), QColor()));
+    m_topBar->addWidget(LegendLabel(this, QStringLiteral("超下限"), BelowLimitBackground(), QColor()));
     m_topBar->addWidget(LegendLabel(this, QStringLiteral("灰色：上次完整读取未刷新的值"), QColor(), StaleText()));
     m_topBar->addStretch(1);
     connect(m_allModules, &QCheckBox::toggled, this, [this](bool on) {
@@ -79,6 +107,7 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
         emit allModulesToggled(on);
     });
     connect(m_module, &QComboBox::currentIndexChanged, this, &DataWindow::showModels);
+    connect(m_sortByTemperature, &QCheckBox::toggled, this, &DataWindow::showDataModel);
     connect(&sources.list, &ModuleList::changed, this, [this] {
         fillModules();
         showModels();
@@ -98,7 +127,10 @@ DataWindow::DataWindow(const DataWindowSources& sources, int shownChannels, QWid
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_topBar);
+    layout->addWidget(m_stale);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_limitSummary);
+    layout->addWidget(m_plan);
 }
 
 int DataWindow::shownModule() const
@@ -129,23 +161,85 @@ void DataWindow::setModel(CopyTableView* table, QAbstractItemModel* model)
     delete old;
 }
 
-void DataWindow::showModels()
+const Readings& DataWindow::shownReadings() const
 {
     const int module = shownModule();
-    const Readings& readings = module == 0 ? m_sources.grid : m_sources.modules.of(module);
-    setModel(m_data, new SensorTableModel(readings, m_channels, this));
+    return module == 0 ? m_sources.grid : m_sources.modules.of(module);
+}
+
+void DataWindow::showDataModel()
+{
+    const bool sorted = m_sortByTemperature->isChecked();
+    m_data->setSortingEnabled(false);
+    if (sorted) {
+        auto* list = new SensorListModel(shownReadings(), m_channels);
+        list->setLimits(m_limits);
+        setModel(m_data, new SensorSortModel(list, this));
+        // The hottest first.
+        m_data->horizontalHeader()->setSortIndicator(SensorListModel::Value, Qt::DescendingOrder);
+        m_data->setSortingEnabled(true);
+    } else {
+        auto* table = new SensorTableModel(shownReadings(), m_channels, this);
+        table->setLimits(m_limits);
+        setModel(m_data, table);
+    }
+    m_data->verticalHeader()->setVisible(!sorted);
+    connect(m_data->model(), &QAbstractItemModel::dataChanged, m_summaryUpdate, qOverload<>(&QTimer::start));
+    connect(m_data->model(), &QAbstractItemModel::layoutChanged, m_summaryUpdate, qOverload<>(&QTimer::start));
+    updateLimitSummary();
+}
+
+void DataWindow::showModels()
+{
+    showDataModel();
     const bool everyModule = m_allModules->isChecked() && !m_sources.list.addresses().isEmpty();
-    if (everyModule && !qobject_cast<ModuleSummaryModel*>(m_summary->model()))
-        setModel(m_summary, new ModuleSummaryModel(m_sources.modules, m_sources.list, m_channels, this));
-    else if (!everyModule && !qobject_cast<ChannelSummaryModel*>(m_summary->model()))
-        setModel(m_summary, new ChannelSummaryModel(m_sources.grid, m_channels, this));
-    else
+    if (everyModule && !qobject_cast<ModuleSummaryModel*>(m_summary->model())) {
+        auto* summary = new ModuleSummaryModel(m_sources.modules, m_sources.list, m_channels, this);
+        summary->setLimits(m_limits);
+        setModel(m_summary, summary);
+    } else if (!everyModule && !qobject_cast<ChannelSummaryModel*>(m_summary->model())) {
+        auto* summary = new ChannelSummaryModel(m_sources.grid, m_channels, this);
+        summary->setLimits(m_limits);
+        setModel(m_summary, summary);
+    } else {
         return;
+    }
     m_summary->resizeColumnsToContents();
+}
+
+void DataWindow::setLimits(const AlarmLimits& limits)
+{
+    m_limits = limits;
+    if (auto* summary = qobject_cast<ModuleSummaryModel*>(m_summary->model()))
+        summary->setLimits(limits);
+    else if (auto* channels = qobject_cast<ReadingsModel*>(m_summary->model()))
+        channels->setLimits(limits);
+    showDataModel();
+}
+
+void DataWindow::updateLimitSummary()
+{
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    const LimitTally tally = TallyLimits(shownReadings(), m_channels, m_limits);
+    m_limitSummary->setText(QStringLiteral("报警限值：%1。%2")
+                                .arg(LimitsText(m_limits, m_channels, decimalPoint), TallyText(tally, decimalPoint)));
+}
+
+void DataWindow::setPlanMismatch(const QString& text)
+{
+    m_plan->setText(text);
+    m_plan->setVisible(!text.isEmpty());
+}
+
+void DataWindow::setValuesStale(bool stale)
+{
+    m_stale->setVisible(stale);
 }
 
 void DataWindow::showChannel(int channel, int k)
 {
+    // A channel's column is in the table by channels.
+    m_sortByTemperature->setChecked(false);
     show();
     raise();
     activateWindow();

@@ -73,8 +73,9 @@ QVariant ModuleSummaryModel::data(const QModelIndex& index, int role) const
         if (column < FirstSummaryColumn)
             return {};
         const int address = m_modules.addresses().value(index.row() / m_channels);
-        return SummaryBackground(m_readings.of(address).summary(index.row() % m_channels + 1),
-                                 column - FirstSummaryColumn);
+        const int channel = index.row() % m_channels + 1;
+        return SummaryBackground(m_readings.of(address).summary(channel), column - FirstSummaryColumn,
+                                 m_limits.forChannel(channel));
     }
     case Qt::TextAlignmentRole:
         if (column == Answer)
@@ -96,6 +97,13 @@ QVariant ModuleSummaryModel::headerData(int section, Qt::Orientation orientation
     case Answer: return QStringLiteral("应答");
     default: return SummaryHeader(section - FirstSummaryColumn);
     }
+}
+
+void ModuleSummaryModel::setLimits(const AlarmLimits& limits)
+{
+    m_limits = limits;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void ModuleSummaryModel::channelChanged(int address, int channel)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/acquisition/readings.h"
+#include "core/settings/alarmlimits.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -28,6 +29,8 @@ public:
 
     // The text of a cell, as the table shows it.
     QString text(int row, int column) const;
+    // The alarm limits the figures are held against.
+    void setLimits(const AlarmLimits& limits);
 
 private:
     void channelChanged(int address, int channel);
@@ -37,6 +40,7 @@ private:
     const ModuleList& m_modules;
     const int m_channels;
     const QString m_decimalPoint;
+    AlarmLimits m_limits;
 };
 
 } // namespace kx

@@ -1,5 +1,6 @@
 #include "ui/data/readingmodels.h"
 
+#include "core/acquisition/limitcheck.h"
 #include "core/acquisition/readings.h"
 
 #include <QColor>
@@ -11,9 +12,34 @@ QColor NotWiredBackground() { return QColor(0xFF, 0xD5, 0x9E); }
 QColor NotRecognisedBackground() { return QColor(0xE2, 0xCC, 0xF5); }
 QColor NoReadingBackground() { return QColor(0xD4, 0xD4, 0xD4); }
 QColor StaleText() { return QColor(0x90, 0x90, 0x90); }
+QColor AboveLimitBackground() { return QColor(0xFF, 0x8C, 0x8C); }
+QColor BelowLimitBackground() { return QColor(0x8C, 0xC8, 0xFF); }
 
-QVariant SummaryBackground(const ChannelSummary& summary, int column)
+QVariant CellBackground(CellState state, LimitState limit)
 {
+    switch (state) {
+    case CellState::NotWired: return NotWiredBackground();
+    case CellState::NotRecognised: return NotRecognisedBackground();
+    case CellState::NoReading: return NoReadingBackground();
+    case CellState::Normal:
+        if (limit == LimitState::Above)
+            return AboveLimitBackground();
+        if (limit == LimitState::Below)
+            return BelowLimitBackground();
+        return {};
+    case CellState::NotRead:
+    case CellState::BeingRead:
+        break;
+    }
+    return {};
+}
+
+QVariant SummaryBackground(const ChannelSummary& summary, int column, const LimitPair& limits)
+{
+    if (column == SummaryHighest && summary.highest && limits.upper && *summary.highest / 100.0 > *limits.upper)
+        return AboveLimitBackground();
+    if (column == SummaryLowest && summary.lowest && limits.lower && *summary.lowest / 100.0 < *limits.lower)
+        return BelowLimitBackground();
     if (column == SummaryNotWired && summary.notWired > 0)
         return NotWiredBackground();
     if (column == SummaryNotRecognised && summary.notRecognised > 0)
@@ -31,17 +57,6 @@ int SummaryAlignment(int column)
 
 namespace {
 QString ChannelName(int channel) { return QStringLiteral("通道%1").arg(channel); }
-
-QVariant FaultBackground(CellState state)
-{
-    if (state == CellState::NotWired)
-        return NotWiredBackground();
-    if (state == CellState::NotRecognised)
-        return NotRecognisedBackground();
-    if (state == CellState::NoReading)
-        return NoReadingBackground();
-    return {};
-}
 } // namespace
 
 ReadingsModel::ReadingsModel(const Readings& readings, int shownChannels, QObject* parent)
@@ -55,6 +70,12 @@ ReadingsModel::ReadingsModel(const Readings& readings, int shownChannels, QObjec
             channelChanged(channel);
     });
     connect(&readings, &Readings::allChanged, this, &ReadingsModel::allChanged);
+}
+
+void ReadingsModel::setLimits(const AlarmLimits& limits)
+{
+    m_limits = limits;
+    allChanged();
 }
 
 void ReadingsModel::allChanged()
@@ -89,9 +110,11 @@ QVariant SensorTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: return CellText(cell, m_decimalPoint);
     case Qt::ToolTipRole: return SensorDescription(channel, index.row(), cell, m_decimalPoint);
-    case Qt::BackgroundRole: return FaultBackground(cell.state);
+    case Qt::BackgroundRole: return CellBackground(cell.state, CellLimitState(m_limits, channel, cell));
     case Qt::ForegroundRole: return cell.stale ? QVariant(StaleText()) : QVariant();
     case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+    case kSensorChannelRole: return channel;
+    case kSensorIndexRole: return index.row();
     default: return {};
     }
 }
@@ -138,7 +161,8 @@ QVariant ChannelSummaryModel::data(const QModelIndex& index, int role) const
     const int channel = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole: return text(channel, index.column());
-    case Qt::BackgroundRole: return SummaryBackground(m_readings.summary(channel), index.column());
+    case Qt::BackgroundRole:
+        return SummaryBackground(m_readings.summary(channel), index.column(), m_limits.forChannel(channel));
     case Qt::TextAlignmentRole: return SummaryAlignment(index.column());
     default: return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/acquisition/readings.h"
+#include "core/settings/alarmlimits.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -15,16 +16,33 @@ QColor NotWiredBackground();
 QColor NotRecognisedBackground();
 QColor NoReadingBackground();
 QColor StaleText();
+// A temperature above its upper alarm limit (warm), below its lower one (cold).
+QColor AboveLimitBackground();
+QColor BelowLimitBackground();
+// The background of a cell that holds the state, the limit's colours for a
+// temperature beyond its limits; none for a temperature within them.
+QVariant CellBackground(CellState state, LimitState limit);
+
+// Roles every table of sensors answers: the sensor a cell shows, its
+// channel (1 to 10) and its index (0 up).
+constexpr int kSensorChannelRole = Qt::UserRole + 1;
+constexpr int kSensorIndexRole = Qt::UserRole + 2;
 
 // The look of a cell of a channel's summary (a SummaryColumn): the fault
-// colours behind the counts of faulty sensors, and its alignment.
-QVariant SummaryBackground(const ChannelSummary& summary, int column);
+// colours behind the counts of faulty sensors, the limits' colours behind a
+// highest value above the upper limit and a lowest one below the lower,
+// and its alignment.
+QVariant SummaryBackground(const ChannelSummary& summary, int column, const LimitPair& limits);
 int SummaryAlignment(int column);
 
 // A table over the readings of the shown channels that hears of their
 // changes: one dataChanged per channel that changed, one for a whole pass.
 class ReadingsModel : public QAbstractTableModel {
     Q_OBJECT
+public:
+    // The alarm limits the cells are held against.
+    void setLimits(const AlarmLimits& limits);
+
 protected:
     ReadingsModel(const Readings& readings, int shownChannels, QObject* parent);
     // The cells that show the channel.
@@ -33,6 +51,7 @@ protected:
     const Readings& m_readings;
     const int m_channels;
     const QString m_decimalPoint; // the grid's
+    AlarmLimits m_limits;
 
 private:
     void allChanged();
@@ -41,7 +60,8 @@ private:
 // tblData: one column per shown channel ("通道1" ...), one row per sensor
 // ("1#" ...); each cell the value as the grid shows it ("23.69", "未接线",
 // "未识别", empty while it is being read; "无读数" where the grid shows 0.00
-// for no valid reading), the sensor's description as its tool tip.
+// for no valid reading), the sensor's description as its tool tip, a
+// temperature beyond its alarm limits on the limit's colour.
 class SensorTableModel : public ReadingsModel {
     Q_OBJECT
 public:

@@ -38,13 +38,24 @@ void RecordingController::toggled(bool on)
         failed(started.refusal());
 }
 
-void RecordingController::record(const ChannelReading& reading)
+template <typename Line>
+void RecordingController::write(const Line& line)
 {
     if (!m_recorder.recording())
         return;
-    const Status written = m_recorder.append(reading);
+    const Status written = m_recorder.append(line);
     if (!written)
         failed(written.refusal());
+}
+
+void RecordingController::record(const ChannelReading& reading)
+{
+    write(reading);
+}
+
+void RecordingController::record(const FailedRead& read)
+{
+    write(read);
 }
 
 void RecordingController::failed(const QString& message)

@@ -32,9 +32,13 @@ public:
     RecordingController(QCheckBox* chkRecord, const QString& folder, const Links& links, QObject* parent = nullptr);
 
     void record(const ChannelReading& reading);
+    // A read of a channel that failed: one line with its verdict.
+    void record(const FailedRead& read);
     const Recorder& recorder() const { return m_recorder; }
 
 private:
+    template <typename Line>
+    void write(const Line& line);
     void toggled(bool on);
     void failed(const QString& message);
     void tellWhenIdle();

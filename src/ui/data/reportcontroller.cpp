@@ -79,6 +79,7 @@ QList<ReportBlock> ReportController::content() const
     m_complete.fill(complete);
     ReportFacts facts;
     facts.details = m_details;
+    facts.limits = m_links.limits();
     facts.made = m_links.clock();
     facts.toolVersion = m_links.toolVersion;
     facts.comm = m_links.comm;

@@ -32,6 +32,7 @@ struct ReportLinks {
     std::function<int()> deviceAddress;             // the module the temperatures came from
     std::function<QDateTime()> clock;
     QString settingsFolder; // where the report's details are kept (ReportDetailsFileName)
+    std::function<AlarmLimits()> limits; // the sensors beyond them are listed
 };
 
 // cmdReport "生成报告": asks for the site, the installation and the

@@ -148,7 +148,7 @@ void MainWindow::StartUp()
     m_dataViews = std::make_unique<DataViews>(DataViewLinks{*m_acquisition, *m_grid, *m_dialogs, m_settingsFolder,
                                                             this, m_comm, m_module, *m_serialNumbers,
                                                             QCoreApplication::applicationVersion(),
-                                                            *m_moduleList},
+                                                            *m_moduleList, *m_link},
                                               m_tabs->page(0));
     m_commissioning->attachDataViews(*m_dataViews);
     m_portController->StartUp();

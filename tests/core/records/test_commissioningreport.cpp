@@ -38,6 +38,7 @@ class TestCommissioningReport : public QObject {
     Q_OBJECT
 private slots:
     void content();
+    void sensorsBeyondTheLimits();
     void verdicts_data();
     void verdicts();
     void detailsFile();
@@ -88,6 +89,8 @@ void TestCommissioningReport::content()
         "|通道1|4|4|3|1|0|不合格：故障1个",
         "|通道2|4|4|3|0|1|不合格：无读数1个",
         "|通道3|4|0|0|0|0|未读取",
+        "H:报警限值",
+        "t:报警限值：未设置",
         "H:通道1",
         summaryHeader,
         "|通道1|4|3|1|0|0|20.00|20.02|20.01|12:29:05|4#",
@@ -115,6 +118,35 @@ void TestCommissioningReport::content()
     };
     QCOMPARE(Lines(CommissioningReport(facts, readings, readBacks)), expected);
     QCOMPARE(ReportFileName(kMade), QStringLiteral("调试报告_20261215_123005.pdf"));
+}
+
+// The report lists every sensor of the shown channels beyond its limits from
+// the last complete reads; a sensor without a valid reading is not among
+// them, not even below a lower limit above 0.
+void TestCommissioningReport::sensorsBeyondTheLimits()
+{
+    LastCompleteReads reads(3);
+    reads.record(ChannelReading{1, 1, {2000, 3601, kRegisterNoReading}, kMade});
+    reads.record(ChannelReading{1, 2, {65536 - 650, 3125, kRegisterNotWired}, kMade});
+    reads.record(ChannelReading{1, 3, {5000, 5000, 5000}, kMade});
+    Readings readings(3);
+    reads.fill(readings);
+    ReportFacts facts;
+    facts.shownChannels = 2;
+    facts.limits.all = {35.0, 1.0};
+    facts.limits.channels.insert(2, LimitPair{30.0, std::nullopt});
+    const QStringList lines = Lines(CommissioningReport(facts, readings, {}));
+    const qsizetype at = lines.indexOf("H:报警限值");
+    QVERIFY(at > 0);
+    QCOMPARE(lines.mid(at, 7), QStringList({"H:报警限值", "t:报警限值：上限 35.00 ℃，下限 1.00 ℃；通道2 上限 30.00 ℃",
+                                            "t:超出报警限值的传感器（3个）：", "|通道|位置|温度（℃）|超限",
+                                            "|通道1|2#|36.01|超上限", "|通道2|1#|-6.50|超下限",
+                                            "|通道2|2#|31.25|超上限"}));
+    QCOMPARE(lines.value(at + 7), QStringLiteral("H:通道1"));
+
+    facts.limits.all = {60.0, -10.0};
+    facts.limits.channels.clear();
+    QVERIFY(Lines(CommissioningReport(facts, readings, {})).contains("t:没有超出报警限值的传感器。"));
 }
 
 void TestCommissioningReport::verdicts_data()

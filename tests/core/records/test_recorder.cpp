@@ -46,6 +46,7 @@ private slots:
     void fileOfTheDayIsAppendedTo_data();
     void fileOfTheDayIsAppendedTo();
     void newDayNewFile();
+    void failedReadIsALineOfItsOwn();
     void failedWriteStopsAndKeepsEarlierLines_data();
     void failedWriteStopsAndKeepsEarlierLines();
     void folderThatCannotBeMade();
@@ -141,6 +142,28 @@ void TestRecorder::newDayNewFile()
     const QDate third = next.addDays(1);
     QVERIFY(r.recorder.append(Reading(At(third, 8, 0, 0, 0), 1, {400})));
     QCOMPARE(ReadFileBytes(r.file(third)), kStart + "2026-12-17T08:00:00.000,1,1,1,4.00,正常\r\n");
+}
+
+// A read that failed leaves a line with its verdict where its values would
+// stand, in the file of its day, between the lines of the reads around it.
+void TestRecorder::failedReadIsALineOfItsOwn()
+{
+    Records r;
+    QVERIFY(r.recorder.start(kDay));
+    QVERIFY(r.recorder.append(Reading(At(kDay, 23, 59, 59, 0), 1, {100})));
+    QVERIFY(r.recorder.append(FailedRead{7, 2, QStringLiteral("超时"), At(kDay, 23, 59, 59, 300)}));
+    QVERIFY(r.recorder.append(FailedRead{7, 3, QStringLiteral("异常应答 02"), At(kDay.addDays(1), 0, 0, 0, 10)}));
+    QCOMPARE(ReadFileBytes(r.file(kDay)), kStart
+                                              + "2026-12-15T23:59:59.000,1,1,1,1.00,正常\r\n"
+                                                "2026-12-15T23:59:59.300,7,2,,,超时\r\n");
+    QCOMPARE(ReadFileBytes(r.file(kDay.addDays(1))), kStart + "2026-12-16T00:00:00.010,7,3,,,异常应答 02\r\n");
+    // A comma in a verdict would start a field of its own.
+    QCOMPARE(FailedReadLine(FailedRead{1, 4, QStringLiteral("超时, 收到 3 字节"), At(kDay, 1, 2, 3, 4)}),
+             QByteArray("2026-12-15T01:02:03.004,1,4,,,超时， 收到 3 字节\r\n"));
+
+    r.recorder.stop();
+    QVERIFY(r.recorder.append(FailedRead{7, 2, QStringLiteral("超时"), At(kDay, 23, 59, 59, 500)}));
+    QCOMPARE(ReadFileBytes(r.file(kDay)).count("超时"), 1);
 }
 
 void TestRecorder::failedWriteStopsAndKeepsEarlierLines_data()
