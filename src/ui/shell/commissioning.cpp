@@ -26,13 +26,6 @@ CommissioningWindows::CommissioningWindows(const CommissioningLinks& links, QObj
     , m_links(links)
     , m_files(std::make_unique<DialogFileChooser>(links.dialogs))
 {
-    const QString path = QDir(links.settingsFolder).filePath(QString::fromLatin1(AlarmLimitsFileName()));
-    const Result<AlarmLimits> limits = LoadAlarmLimits(path);
-    if (limits)
-        m_limits = *limits;
-    else
-        links.dialogs.tell(limits.refusal());
-
     const ImportController& importer = links.importer;
     const SerialsUi& serials = links.serials;
     const ModuleSettings& module = links.module;
@@ -70,7 +63,10 @@ void CommissioningWindows::attachDataViews(DataViews& views)
     const auto shown = [this] {
         return int(BoxByte(m_links.txtStationID->text(), Rounding::HalfEven, {}).valueOr(quint8(m_links.module.DefaultAddress)));
     };
+    // The data views keep the limits (Limits.set, edited from the data window).
+    m_limits = views.limits();
     m_heatMap = new HeatMapWindow(views.readings(), shown(), m_limits, m_links.module.ChannelCount, m_links.owner);
+    connect(&views, &DataViews::limitsChanged, this, &CommissioningWindows::setLimits);
     connect(m_links.txtStationID, &QLineEdit::textChanged, m_heatMap, [this, shown] { m_heatMap->setAddress(shown()); });
     auto* open = new QPushButton(QStringLiteral("热力图"), &views.dataWindow());
     open->setObjectName(QStringLiteral("cmdHeatMap"));

@@ -38,7 +38,7 @@ struct CommissioningLinks {
 // map (frmHeatMap, opened from the data window by cmdHeatMap) and the serial
 // memory (frmMemory, opened by cmdMemory in the free space of Frame16; its
 // verify against the last imported list also by cmdVerifyImport below
-// "自动导入"). The alarm limits come from Limits.set.
+// "自动导入"). The heat map marks the data views' alarm limits.
 class CommissioningWindows : public QObject {
     Q_OBJECT
 public:
