@@ -338,14 +338,16 @@ void LinkMaster::conclude()
         }
         record(r);
     }
-    // After a good reply the line is free after the frame gap, which the
+    // After a good reply (an exception reply is one too: the module
+    // answered, whole) the line is free after the frame gap, which the
     // answer has had already. After a missing or failed one the module may
     // still be answering, late: a reply names no request, so one that began
     // after the next request went out would be taken for that one's.
+    const bool answered = reply.verdict.ok() || reply.verdict.status == ReplyStatus::Exception;
     const quint32 waitedMs = quint32((m_line.deadlineUs - m_line.writtenUs) / kUsPerMs);
-    m_quietNeededUs = qint64(reply.verdict.ok() ? FrameGapMs(m_port.baudRate()) : std::min(waitedMs, kQuietLineMaxMs))
+    m_quietNeededUs = qint64(answered ? FrameGapMs(m_port.baudRate()) : std::min(waitedMs, kQuietLineMaxMs))
         * kUsPerMs;
-    m_lastHeardUs = std::max(m_lastHeardUs, reply.verdict.ok() ? m_received.lastUs() : nowUs());
+    m_lastHeardUs = std::max(m_lastHeardUs, answered ? m_received.lastUs() : nowUs());
     m_current->exchange.reply = reply;
     finish(std::move(m_current), RequestEnd::Answered);
     dispatch();
