@@ -116,6 +116,11 @@ void MqttPublisher::lost(const QString& why)
     if (m_lostPending)
         return;
     m_lostPending = true;
+    // The library may have closed the socket already: not watched any more.
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(false);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
     const bool wasConnected = m_connected;
     m_connected = false;
     QMetaObject::invokeMethod(this, [this, why, wasConnected] {
@@ -273,6 +278,13 @@ void MqttPublisher::maybeClosed()
     if (!m_closing || m_closed || !m_queue.empty() || !m_inflight.isEmpty())
         return;
     if (m_client && m_connected) {
+        // The library closes the socket once the disconnect is out: the
+        // notifiers go first, and its callback is no loss.
+        delete m_readNotifier;
+        m_readNotifier = nullptr;
+        delete m_writeNotifier;
+        m_writeNotifier = nullptr;
+        m_disconnecting = true;
         mosquitto_disconnect(m_client);
         mosquitto_loop_write(m_client, 1);
     }
@@ -306,7 +318,7 @@ void MqttPublisher::ConnectCallback(mosquitto*, void* self, int rc)
 void MqttPublisher::DisconnectCallback(mosquitto*, void* self, int rc)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
-    if (!publisher->m_closed)
+    if (!publisher->m_closed && !publisher->m_disconnecting)
         publisher->lost(QString::fromUtf8(mosquitto_strerror(rc)));
 }
 

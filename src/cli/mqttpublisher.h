@@ -96,6 +96,7 @@ private:
     bool m_lostPending = false;
     bool m_closing = false;
     bool m_closed = false;
+    bool m_disconnecting = false;
     std::deque<Message> m_queue;
     QMap<int, Message> m_inflight; // message id -> message
     quint64 m_seq = 0;
