@@ -245,6 +245,10 @@ Result<Options> ParseArguments(const QStringList& arguments)
             o.help = true;
             continue;
         }
+        if (argument == QLatin1String("-q")) {
+            o.quiet = true;
+            continue;
+        }
         if (argument == QLatin1String("--version")) {
             o.version = true;
             continue;

@@ -17,7 +17,7 @@ The line:
 )";
 
 const char* kCommon = R"(
-  --quiet              no messages on stderr but the errors
+  -q, --quiet          no messages on stderr but the errors
   -h, --help           this text
 )";
 
@@ -146,8 +146,8 @@ at once: connect one module only.
 
 Lets the module search the sensors wired to the channels (default: 1 to
 ModSet.set's channel count) and store their serial numbers; this rewrites the
-channel's serial-number memory. Prints one line per channel, "通道,个数"
-(csv) or {"address":1,"channel":3,"found":39,"configured":40} (json). A count
+channel's serial-number memory. Prints one line per channel, "3,39" (the
+channel and the sensors found; csv) or {"address":1,"channel":3,"found":39,"configured":40} (json). A count
 that differs from the sensors per channel (--sensors, ModSet.set's, else 40)
 is named on stderr ("通道3 发现 39 个，设定 40 个") and ends with 1.
 )", kLineOptions, kCommon, kExitCodes});
@@ -166,7 +166,8 @@ path is printed.
 
 Reads back the module's memory for the channels and positions of the backup
 file (--channels: only these of them) and compares it position by position:
-each difference is printed ("通道3 7#：不同 …", "缺少", "多出"). The module is
+each difference is printed ("通道3 7#：不同 应为 28 … ，实为 28 …", "缺少",
+"多出"). The module is
 the file's address unless --address is given. Ends with 1 when there are
 differences.
 )", kLineOptions, kCommon, kExitCodes});

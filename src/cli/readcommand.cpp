@@ -53,6 +53,17 @@ void ReadCommand::start()
     startPass();
 }
 
+void ReadCommand::portMade()
+{
+    if (m_options.everySeconds <= 0)
+        return;
+    // Made before the port opens: it keeps the device of that open.
+    m_watch = std::make_unique<ReconnectWatch>(port());
+    connect(m_watch.get(), &ReconnectWatch::reconnected, this, [this] {
+        m_console.note(QStringLiteral("the port is back on %1").arg(port().device()));
+    });
+}
+
 void ReadCommand::startPass()
 {
     ++m_passes;
@@ -119,14 +130,8 @@ void ReadCommand::passEnded(bool complete)
 void ReadCommand::portLost(const QString& reason)
 {
     m_console.error(QStringLiteral("the port %1 was lost: %2").arg(m_setup.portText, reason));
-    if (m_options.everySeconds <= 0)
+    if (!m_watch)
         return;
-    if (!m_watch) {
-        m_watch = std::make_unique<ReconnectWatch>(port());
-        connect(m_watch.get(), &ReconnectWatch::reconnected, this, [this] {
-            m_console.note(QStringLiteral("the port is back on %1").arg(port().device()));
-        });
-    }
     m_console.note(QStringLiteral("waiting for %1 to come back").arg(port().device()));
     m_watch->start();
 }

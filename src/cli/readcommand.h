@@ -22,6 +22,7 @@ public:
 
 protected:
     void stop() override;
+    void portMade() override;
 
 private:
     void startPass();

@@ -140,6 +140,7 @@ bool Run::openLine(bool needsPort)
         finish(ExitUsage);
         return false;
     }
+    portMade();
     bool opened = false;
     if (m_setup.commPort > 0) {
         m_port->setCommPort(m_setup.commPort);

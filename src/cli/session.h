@@ -53,6 +53,8 @@ protected:
     bool openLine(bool needsPort = true);
     // A signal came: the command ends after the request on the line.
     virtual void stop() = 0;
+    // The port is made and about to be opened.
+    virtual void portMade() {}
     // Ends with `code`; later calls are ignored. A signal that came wins
     // over the code (130, 143).
     void finish(int code);

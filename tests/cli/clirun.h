@@ -69,7 +69,7 @@ public:
         return list;
     }
     // For a failed check: what the tool said.
-    QByteArray report() const { return "stdout:\n" + m_out.left(2000) + "\nstderr:\n" + m_err.left(2000); }
+    QByteArray report() const { return "stderr:\n" + m_err.right(3000) + "\nstdout:\n" + m_out.right(1500); }
 
 private:
     QProcess m_process;
