@@ -7,8 +7,9 @@ namespace {
 const char* kLineOptions = R"(
 The line:
   --port DEVICE|COMn   the serial port: a device path (/dev/ttyUSB0) or COMn
-                       (a link DIR/dev/COMn of the settings folder, else the
-                       n-th port that 'kx7300e-cli ports' lists)
+                       (a link dev/COMn of the settings folder, or of the
+                       current folder without --settings, else the n-th port
+                       that 'kx7300e-cli ports' lists)
   --baud B             the line rate (8 data bits, no parity, 1 stop bit)
   --settings DIR       the settings folder: comm.set gives the port and the
                        baud rate, ModSet.set the address, the channels and the
@@ -29,7 +30,7 @@ Exit codes:
   2    a refused argument
   3    the port cannot be opened, or it was lost and did not come back
   4    replies failed (no reply, a CRC or length fault, a module that does
-       not answer, an exception reply)
+       not answer, an exception reply); scan: no module answered
   5    a file cannot be read or written
   6    readings not delivered to the MQTT broker
   130  interrupted (SIGINT); 143 terminated (SIGTERM): the request on the
