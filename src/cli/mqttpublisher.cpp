@@ -152,34 +152,31 @@ void MqttPublisher::watchWrites()
         m_writeNotifier->setEnabled(mosquitto_want_write(m_client));
 }
 
-void MqttPublisher::onRead()
+// One step of the library's loop: the socket readable or writable, or the
+// keep-alive's time.
+void MqttPublisher::step(int (*work)(mosquitto*))
 {
     if (!m_client || m_lostPending)
         return;
-    const int rc = mosquitto_loop_read(m_client, 1);
+    const int rc = work(m_client);
     if (rc != MOSQ_ERR_SUCCESS)
         return lost(QString::fromUtf8(mosquitto_strerror(rc)));
     watchWrites();
+}
+
+void MqttPublisher::onRead()
+{
+    step([](mosquitto* client) { return mosquitto_loop_read(client, 1); });
 }
 
 void MqttPublisher::onWrite()
 {
-    if (!m_client || m_lostPending)
-        return;
-    const int rc = mosquitto_loop_write(m_client, 1);
-    if (rc != MOSQ_ERR_SUCCESS)
-        return lost(QString::fromUtf8(mosquitto_strerror(rc)));
-    watchWrites();
+    step([](mosquitto* client) { return mosquitto_loop_write(client, 1); });
 }
 
 void MqttPublisher::onMisc()
 {
-    if (!m_client || m_lostPending)
-        return;
-    const int rc = mosquitto_loop_misc(m_client);
-    if (rc != MOSQ_ERR_SUCCESS)
-        return lost(QString::fromUtf8(mosquitto_strerror(rc)));
-    watchWrites();
+    step(&mosquitto_loop_misc);
 }
 
 void MqttPublisher::onConnect(int rc)

@@ -68,6 +68,7 @@ private:
     void teardown();
     void flush();
     void watchWrites();
+    void step(int (*work)(mosquitto*));
     void onRead();
     void onWrite();
     void onMisc();
