@@ -51,6 +51,7 @@ private slots:
     void missingPort_data();
     void missingPort();
     void helpForEveryCommand();
+    void portsListsTheFoldersLinks();
     void scanAddressAndSearch();
     void backupVerifyRestoreCompare();
     void defaultsFromTheSettingsFolder();
@@ -220,6 +221,16 @@ void TestCliE2e::helpForEveryCommand()
     QVERIFY(version.out().startsWith("kx7300e-cli 1."));
 }
 
+void TestCliE2e::portsListsTheFoldersLinks()
+{
+    QVERIFY(startSim({}));
+    CliRun cli;
+    QVERIFY(cli.run({"ports", "--settings", m_dir->path()}));
+    QVERIFY2(cli.exitCode() == 0, cli.report());
+    const QByteArray row = "COM4\t" + QDir(m_dir->path()).filePath("dev/COM4").toUtf8() + "\t";
+    QVERIFY2(cli.out().contains(row), cli.report());
+}
+
 void TestCliE2e::scanAddressAndSearch()
 {
     QVERIFY(startSim({"--module", "3", "--module", "5", "--not-wired", "5:3:7"}));
@@ -266,6 +277,7 @@ void TestCliE2e::backupVerifyRestoreCompare()
     QCOMPARE(Backups(backups).size(), 1);
     const QString planned = backups + "/" + Backups(backups).first();
     QCOMPARE(backup->out(), planned.toUtf8() + '\n');
+    QVERIFY(!backup->err().contains('\r')); // no progress bar: stderr is no terminal
     QFile file(planned);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> fileLines = file.readAll().split('\n');
