@@ -63,9 +63,12 @@ public:
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             return false;
+        // Started as root, mosquitto would become the user mosquitto, who
+        // may not write the sessions into this folder on its way out.
         file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence true\n"
-                                  "persistence_location %2/\nlog_dest stderr\n")
-                       .arg(m_port).arg(m_folder).toUtf8());
+                                  "persistence_location %2/\nlog_dest stderr\n%3")
+                       .arg(m_port).arg(m_folder, geteuid() == 0 ? QStringLiteral("user root\n") : QString())
+                       .toUtf8());
         file.close();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -221,7 +224,8 @@ void TestCliMqtt::everyChannelReadArrivesThroughABrokerRestart()
                 received.insert(QStringLiteral("%1 %2").arg(o.value("pass").toInt()).arg(topic), o);
         }
         return received.size() >= kPasses * 10;
-    }, 20000), qPrintable(QStringLiteral("%1 of %2 received").arg(received.size()).arg(kPasses * 10)));
+    }, 20000), qPrintable(QStringLiteral("%1 of %2 received: %3").arg(received.size()).arg(kPasses * 10)
+                              .arg(QStringList(received.keys()).join(QLatin1Char(',')))));
     for (int pass = 1; pass <= kPasses; ++pass) {
         for (int channel = 1; channel <= 10; ++channel) {
             const QString key = QStringLiteral("%1 depot/1/%2").arg(pass).arg(channel);
