@@ -4,6 +4,7 @@
 #   src/link  includes core and link               ("core/...", "link/...")
 #   src/ops   includes core, link and ops          ("core/...", "link/...", "ops/...")
 #   src/ui    includes core, link, ops and ui
+#   src/cli   includes core, link, ops and cli (Qt Core only)
 #   sim/      includes none of them (the simulator is written apart)
 # that nothing below ui runs an event loop of its own, and that core and ops
 # use no Qt module but Qt Core (when Qt Core's headers
@@ -31,6 +32,8 @@ check src/core 'core/'
 check src/link 'core/|link/'
 check src/ops 'core/|link/|ops/'
 check src/ui 'core/|link/|ops/|ui/'
+# The command-line tool stands on ops, beside ui: no widgets.
+check src/cli 'core/|link/|ops/|cli/'
 # The simulator includes its own files by their plain names.
 sim_hits=$(grep -rnE '#[[:space:]]*include[[:space:]]*"(core|link|ops|ui)/' sim || true)
 if [ -n "$sim_hits" ]; then
@@ -48,13 +51,13 @@ if [ -n "$loop_hits" ]; then
   bad=1
 fi
 
-# Qt Core only in core and ops: every <Q...> header they include is one of Qt Core's.
+# Qt Core only in core, ops and cli: every <Q...> header they include is one of Qt Core's.
 qtcore=""
 for dir in "$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || true)" /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6; do
   if [ -n "$dir" ] && [ -d "$dir/QtCore" ]; then qtcore="$dir/QtCore"; break; fi
 done
 if [ -n "$qtcore" ]; then
-  for folder in src/core src/ops; do
+  for folder in src/core src/ops src/cli; do
     [ -d "$folder" ] || continue
     while IFS= read -r line; do
       header=$(sed -E 's/.*<(Q[A-Za-z0-9_]*)>.*/\1/' <<<"${line#*:*:}")

@@ -11,6 +11,8 @@ packages=(
   fonts-noto-cjk                        # the Chinese texts
   fonts-dejavu-core                     # the Latin text of the report
   libmodbus-dev                         # independent MODBUS master in the simulator's tests
+  libmosquitto-dev                      # kx7300e-cli publishes readings to an MQTT broker
+  mosquitto mosquitto-clients           # the broker and mosquitto_sub in the MQTT test
   xvfb xauth                            # a display for the demo on a machine without one
   dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
   desktop-file-utils appstream          # the package test: desktop entry and metadata
