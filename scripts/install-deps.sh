@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, those that are missing only.
-# Works as root or through sudo.
+# Works as root or through sudo. With arguments, installs those packages
+# instead (scripts/build-windows-qt.sh names the Windows build's).
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,7 @@ packages=(
   time                                  # /usr/bin/time in the start-up benchmark
   valgrind                              # the display's instruction profile (bench/profile-display.sh)
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,6 @@
+# Names shared by the Windows build scripts (sourced, not run).
+KX_QT_VERSION=6.4.2
+KX_MINGW_TRIPLET=x86_64-w64-mingw32
+# Debian keeps the host Qt's CMake packages here, not in /usr/lib/cmake.
+KX_HOST_QT_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+KX_WINDOWS_QT_DEFAULT="${XDG_CACHE_HOME:-$HOME/.cache}/kx7300e-tool/qt-$KX_QT_VERSION-mingw64"
