@@ -3,6 +3,7 @@
 #include "filesizelimit.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -151,6 +152,7 @@ void TestRecorder::failedWriteStopsAndKeepsEarlierLines_data()
 
 void TestRecorder::failedWriteStopsAndKeepsEarlierLines()
 {
+    KX_UNIX_ONLY("an unwritable folder or a full disk: Unix permissions, seteuid and RLIMIT_FSIZE");
     QFETCH(bool, diskFull);
     Records r;
     QVERIFY(r.recorder.start(kDay));
@@ -180,6 +182,7 @@ void TestRecorder::failedWriteStopsAndKeepsEarlierLines()
 
 void TestRecorder::folderThatCannotBeMade()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Records r;
     ReadOnlyFolder readOnly(r.dir.path());
     Recorder& recorder = r.recorder;

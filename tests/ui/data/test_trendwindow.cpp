@@ -14,6 +14,7 @@
 #include "ui/data/trendchart.h"
 #include "ui/data/trendwindow.h"
 #include "ui/shell/tabcontrol.h"
+#include "unixonly.h"
 
 #include <QChart>
 #include <QChartView>
@@ -304,6 +305,7 @@ void TestTrendWindow::savesThePicture()
 
 void TestTrendWindow::pictureThatCannotBeWritten()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Window w;
     w.tool.click("cmdTrend");
     const QString folder = QDir(w.tool.folder()).filePath("locked");

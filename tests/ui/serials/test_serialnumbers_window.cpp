@@ -13,6 +13,7 @@
 #include "serialnumbertestsupport.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,6 +416,7 @@ void TestSerialNumbersWindow::saveWritesANegativeCount()
 
 void TestSerialNumbersWindow::saveThatCannotWriteKeepsOldFile()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Rig rig;
     QDir(rig.tool.folder()).mkdir("kept");
     const QString path = rig.tool.filePath("kept/list.txt");

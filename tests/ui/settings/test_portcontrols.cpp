@@ -6,6 +6,7 @@
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "unixonly.h"
 
 #include <QFile>
 #include <QLabel>
@@ -235,6 +236,7 @@ void TestPortControls::saveWritesCommSet()
 
 void TestPortControls::saveThatCannotWriteSaysSo()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     ToolFixture tool;
     MemoryCommPort port;
     tool.start(&port);

@@ -7,6 +7,7 @@
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "unixonly.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -275,6 +276,7 @@ void TestStartUp::moduleSaveRefusalsWriteNothing()
 
 void TestStartUp::moduleSaveThatCannotWriteKeepsOldFile()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     ToolFixture tool("1,10,40,1");
     MemoryCommPort port;
     tool.start(&port);

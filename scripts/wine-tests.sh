@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# wine-tests.sh <Windows build folder> <Windows Qt> <installer>
+#
+# Runs the Windows-built tests under Wine in a Wine prefix of their own
+# (<build>/wine), then the installer. scripts/package-windows.sh --test
+# calls it after building.
+#
+# The tests: those named in the list below first (the end-to-end tests
+# against the simulator among them), then every other test_*.exe the build
+# made; a name the build did not make is reported and passed over. The
+# simulator runs natively (built for Linux in <build>/host); its terminal is
+# the prefix's COM4 (dosdevices/com4, listed under
+# HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, so that the system's port list shows
+# it), and the tests reach it through the relay kx7300e-sim.exe
+# (tests/windows/simrelay.cpp, scripts/wine-sim-host.sh).
+#
+# The installer: installs silently, the installed program prints its
+# version and opens COM4 with the settings in the user's application data
+# folder; installed again over itself (an upgrade) the settings stay, and the
+# uninstaller removes the program and leaves them.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/windows-common.sh
+. "$top/scripts/windows-common.sh"
+build=$1 qt=$2 installer=$3
+
+# The tests the Windows build must run; the end-to-end ones need COM4.
+tests=(
+  test_acquisition_sim    # single read, all-channel pass
+  test_serialnumbers_e2e  # read-back and write of serial numbers
+  test_reconnect_e2e      # the terminal goes away and comes back
+  test_address_e2e
+  test_import_e2e
+  test_modules_e2e
+  test_faults_e2e
+  test_recording_sim
+  test_report_sim
+)
+
+export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko installer at the prefix's first start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+out="$build/wine-results"
+rm -rf "$WINEPREFIX" "$out"
+mkdir -p "$out"
+wineboot -i >/dev/null 2>&1
+# One server for the whole run: the device map is volatile and lives there.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+winpath() { winepath -w "$1" 2>/dev/null; }
+
+# The simulator, for Linux.
+host="$build/host"
+cmake -S "$top" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$out/host.log" 2>&1 \
+  && cmake --build "$host" --target kx7300e-sim >>"$out/host.log" 2>&1 \
+  || { cat "$out/host.log" >&2; exit 1; }
+sim="$host/bin/kx7300e-sim"
+
+# COM4 as the system lists it; the link itself is made when a simulator is
+# READY.
+ln -sfn /dev/null "$WINEPREFIX/dosdevices/com4"
+wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v 'KX7300E-Sim' /t REG_SZ /d COM4 /f >/dev/null 2>&1
+
+# What Windows programs see. Wine passes no QT_* variable on: WINEQT_* turns
+# into QT_*.
+gcc_runtime="$(dirname "$("$KX_MINGW_TRIPLET-g++-posix" -print-libgcc-file-name)")"
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_runtime");$(winpath "/usr/$KX_MINGW_TRIPLET/lib")"
+export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+export WINEQT_QPA_PLATFORM=offscreen
+# Qt's offscreen platform on Windows finds fonts in one folder only.
+fonts="$build/wine-fonts"
+rm -rf "$fonts" && mkdir -p "$fonts"
+for f in /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf; do
+  [ -f "$f" ] && ln -s "$f" "$fonts/"
+done
+export WINEQT_QPA_FONTDIR="$(winpath "$fonts")"
+export KX_WINE_SIM_HOST="/bin/bash $top/scripts/wine-sim-host.sh $sim $WINEPREFIX"
+export LC_ALL=C.UTF-8
+
+# The named tests first, then the rest the build made.
+run_list=()
+for t in "${tests[@]}"; do
+  if [ -f "$build/bin/$t.exe" ]; then run_list+=("$t"); else echo "wine: no $t.exe in this build; passed over"; fi
+done
+for exe in "$build"/bin/test_*.exe; do
+  t="$(basename "$exe" .exe)"
+  [[ " ${run_list[*]} " == *" $t "* ]] || run_list+=("$t")
+done
+
+passed=0 failed=0
+failures=()
+cd "$build/bin"
+for t in "${run_list[@]}"; do
+  result="$out/$t.txt"
+  start=$SECONDS
+  # Qt Test writes to the debugger's output when there is no console: a file.
+  code=0
+  timeout 600 wine "$t.exe" -o "$(winpath "$result"),txt" >"$out/$t.log" 2>&1 || code=$?
+  totals="$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo "no totals (exit code $code)")"
+  if [ "$code" -eq 0 ] && grep -q '^Totals: .* 0 failed' "$result" 2>/dev/null; then
+    passed=$((passed + 1))
+    echo "wine: $t: ${totals#Totals: } ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    failures+=("$t")
+    echo "wine: $t FAILED: ${totals#Totals: } ($((SECONDS - start)) s)"
+    grep -E '^(FAIL!|   Loc:|QWARN|QFATAL)' "$result" 2>/dev/null | head -20 || true
+    tail -n 5 "$out/$t.log"
+  fi
+done
+
+"$top/scripts/wine-installer-check.sh" "$installer" "$sim" "$out" || { failed=$((failed + 1)); failures+=(installer); }
+
+[ ${#failures[@]} -eq 0 ] || echo "wine: failed: ${failures[*]} (results in $out)"
+echo "Wine: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
