@@ -13,6 +13,7 @@ packages=(
   libmodbus-dev                         # independent MODBUS master in the simulator's tests
   xvfb xauth                            # a display for the demo on a machine without one
   dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
+  lintian                               # the package test: Debian's checker
   desktop-file-utils appstream          # the package test: desktop entry and metadata
   libxml2-utils                         # the package test: the icon
   poppler-utils                         # the report test: pdftotext, pdffonts

@@ -22,7 +22,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=scripts/windows-common.sh
 . "$top/scripts/windows-common.sh"
-build=$1 qt=$2 installer=$3
+build="$(realpath "$1")" qt="$(realpath "$2")" installer="$(realpath "$3")"
 
 # The tests the Windows build must run; the end-to-end ones need COM4.
 tests=(
@@ -43,10 +43,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 out="$build/wine-results"
 rm -rf "$WINEPREFIX" "$out"
 mkdir -p "$out"
-wineboot -i >/dev/null 2>&1
 # One server for the whole run: the device map is volatile and lives there.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot -i >"$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log" >&2; exit 1; }
 winpath() { winepath -w "$1" 2>/dev/null; }
 
 # The simulator, for Linux.
