@@ -45,7 +45,7 @@ rm -rf "$WINEPREFIX" "$out"
 mkdir -p "$out"
 # One server for the whole run: the device map is volatile and lives there.
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p >"$out/wineserver.log" 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i >"$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log" >&2; exit 1; }
 winpath() { winepath -w "$1" 2>/dev/null; }
@@ -68,22 +68,26 @@ gcc_runtime="$(dirname "$("$KX_MINGW_TRIPLET-g++-posix" -print-libgcc-file-name)
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_runtime");$(winpath "/usr/$KX_MINGW_TRIPLET/lib")"
 export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 export WINEQT_QPA_PLATFORM=offscreen
-# Qt's offscreen platform on Windows finds fonts in one folder only.
+# Qt's offscreen platform on Windows finds fonts in one folder only: the
+# faces the Linux tests draw with (italic too, or Qt slants the upright one).
 fonts="$build/wine-fonts"
 rm -rf "$fonts" && mkdir -p "$fonts"
-for f in /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf; do
+for f in /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,-Oblique,-BoldOblique}.ttf; do
   [ -f "$f" ] && ln -s "$f" "$fonts/"
 done
 export WINEQT_QPA_FONTDIR="$(winpath "$fonts")"
 export KX_WINE_SIM_HOST="/bin/bash $top/scripts/wine-sim-host.sh $sim $WINEPREFIX"
 export LC_ALL=C.UTF-8
 
-# The named tests first, then the rest the build made.
+# The named tests first, then the rest the build made; KX_WINE_ONLY="a b"
+# runs only those (and not the installer).
+[ -n "${KX_WINE_ONLY:-}" ] && read -r -a tests <<<"$KX_WINE_ONLY"
 run_list=()
 for t in "${tests[@]}"; do
   if [ -f "$build/bin/$t.exe" ]; then run_list+=("$t"); else echo "wine: no $t.exe in this build; passed over"; fi
 done
 for exe in "$build"/bin/test_*.exe; do
+  [ -n "${KX_WINE_ONLY:-}" ] && break
   t="$(basename "$exe" .exe)"
   [[ " ${run_list[*]} " == *" $t "* ]] || run_list+=("$t")
 done
@@ -110,7 +114,14 @@ for t in "${run_list[@]}"; do
   fi
 done
 
-"$top/scripts/wine-installer-check.sh" "$installer" "$sim" "$out" || { failed=$((failed + 1)); failures+=(installer); }
+if [ -z "${KX_WINE_ONLY:-}" ]; then
+  if "$top/scripts/wine-installer-check.sh" "$installer" "$sim" "$out"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=(installer)
+  fi
+fi
 
 [ ${#failures[@]} -eq 0 ] || echo "wine: failed: ${failures[*]} (results in $out)"
 echo "Wine: $passed passed, $failed failed"

@@ -136,7 +136,11 @@ void TestRecorder::newDayNewFile()
                                               + "2026-12-16T00:00:00.000,1,1,1,2.00,正常\r\n"
                                                 "2026-12-16T00:00:01.000,1,1,1,3.00,正常\r\n");
 
-    // A folder taken away meanwhile is made again for the next day.
+    // A folder taken away meanwhile is made again for the next day. Windows
+    // keeps a folder whose file is open.
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not remove the folder of a file the recorder holds open");
+#endif
     QVERIFY(QDir(r.folder).removeRecursively());
     const QDate third = next.addDays(1);
     QVERIFY(r.recorder.append(Reading(At(third, 8, 0, 0, 0), 1, {400})));
