@@ -59,10 +59,7 @@ case "$host_version" in
   *) echo "The host Qt is $host_version, this script builds $KX_QT_VERSION; change KX_QT_VERSION in scripts/windows-common.sh" >&2; exit 1 ;;
 esac
 
-"$top/scripts/install-deps.sh" \
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
-  wine wine64 nsis ninja-build cmake dpkg-dev xz-utils zip \
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+"$top/scripts/install-deps.sh" "${KX_WINDOWS_PACKAGES[@]}"
 
 work="$(mktemp -d -t kx7300e-winqt.XXXXXX)"
 # KX_KEEP_WORK=1 keeps the sources and build folders (for a failed build).

@@ -32,9 +32,7 @@ if [ ! -f "$qt/kx7300e-stamp" ]; then
   echo "No Windows Qt in $qt: run scripts/build-windows-qt.sh first" >&2
   exit 1
 fi
-for tool in "$KX_MINGW_TRIPLET-g++-posix" "$KX_MINGW_TRIPLET-objdump" makensis cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/build-windows-qt.sh first" >&2; exit 1; }
-done
+"$top/scripts/install-deps.sh" "${KX_WINDOWS_PACKAGES[@]}" >&2
 
 log="$(mktemp -t kx7300e-win.XXXXXX)"
 trap 'rm -f "$log"' EXIT
