@@ -149,7 +149,7 @@ bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* fa
     m_serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
 #ifdef Q_OS_WIN
-        m_serial->close();
+        *error = m_serial->errorString();
         *failure = WindowsOpenFailure(device, error);
         delete m_serial;
         m_serial = nullptr;

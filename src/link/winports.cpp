@@ -54,7 +54,9 @@ QList<SystemPort> ListWindowsPorts()
 CommPort::OpenFailure WindowsOpenFailure(const QString& device, QString* words)
 {
     const DWORD code = TryOpen(device, GENERIC_READ | GENERIC_WRITE);
-    *words = code ? SystemWords(code) : QString();
+    if (code == 0)
+        return CommPort::OpenFailure::Other; // free again: the port's own words stand
+    *words = SystemWords(code);
     switch (code) {
     case ERROR_ACCESS_DENIED:
         return TryOpen(device, 0) == ERROR_ACCESS_DENIED ? CommPort::OpenFailure::Busy

@@ -17,6 +17,7 @@ QList<SystemPort> ListWindowsPorts();
 // access, with its words in the system's language in `words`. A port that
 // another program holds and one the user may not open both answer "access
 // denied"; only the held one also refuses an open that asks for no access.
+// When it opens this time, Other, and `words` stay as given.
 CommPort::OpenFailure WindowsOpenFailure(const QString& device, QString* words);
 
 } // namespace kx
