@@ -92,26 +92,44 @@ for exe in "$build"/bin/test_*.exe; do
   [[ " ${run_list[*]} " == *" $t "* ]] || run_list+=("$t")
 done
 
+# run_one <test>: runs it under Wine; 0 when every case passed or skipped.
+run_one() {
+  local t=$1 code=0
+  # Qt Test writes to the debugger's output when there is no console: a file.
+  timeout 600 wine "$t.exe" -o "$(winpath "$out/$t.txt"),txt" >"$out/$t.log" 2>&1 || code=$?
+  [ "$code" -eq 0 ] && grep -q '^Totals: .* 0 failed' "$out/$t.txt" 2>/dev/null
+}
+totals() { grep -m1 '^Totals:' "$out/$1.txt" 2>/dev/null | sed 's/^Totals: //' || echo "no totals"; }
+
+# Wine's COM port signals no arrival: the tool then learns of a reply's bytes
+# only when it looks, and on a loaded machine an end-to-end test that times
+# the line closely can miss once. Such a test gets a second run, and the
+# output says so; a second failure fails.
 passed=0 failed=0
 failures=()
 cd "$build/bin"
 for t in "${run_list[@]}"; do
-  result="$out/$t.txt"
   start=$SECONDS
-  # Qt Test writes to the debugger's output when there is no console: a file.
-  code=0
-  timeout 600 wine "$t.exe" -o "$(winpath "$result"),txt" >"$out/$t.log" 2>&1 || code=$?
-  totals="$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo "no totals (exit code $code)")"
-  if [ "$code" -eq 0 ] && grep -q '^Totals: .* 0 failed' "$result" 2>/dev/null; then
+  if run_one "$t"; then
     passed=$((passed + 1))
-    echo "wine: $t: ${totals#Totals: } ($((SECONDS - start)) s)"
-  else
-    failed=$((failed + 1))
-    failures+=("$t")
-    echo "wine: $t FAILED: ${totals#Totals: } ($((SECONDS - start)) s)"
-    grep -E '^(FAIL!|   Loc:|QWARN|QFATAL)' "$result" 2>/dev/null | head -20 || true
-    tail -n 5 "$out/$t.log"
+    echo "wine: $t: $(totals "$t") ($((SECONDS - start)) s)"
+    continue
   fi
+  if [[ " ${tests[*]} " == *" $t "* ]]; then
+    cp "$out/$t.txt" "$out/$t.first.txt" 2>/dev/null || true
+    echo "wine: $t failed once: $(totals "$t"); again"
+    grep -E '^(FAIL!|   Loc:)' "$out/$t.first.txt" 2>/dev/null | head -10 || true
+    if run_one "$t"; then
+      passed=$((passed + 1))
+      echo "wine: $t: passed on the second run: $(totals "$t") ($((SECONDS - start)) s)"
+      continue
+    fi
+  fi
+  failed=$((failed + 1))
+  failures+=("$t")
+  echo "wine: $t FAILED: $(totals "$t") ($((SECONDS - start)) s)"
+  grep -E '^(FAIL!|   Loc:|QFATAL)' "$out/$t.txt" 2>/dev/null | head -20 || true
+  tail -n 5 "$out/$t.log"
 done
 
 if [ -z "${KX_WINE_ONLY:-}" ]; then
