@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     // The organisation stays unnamed: the user's data folder is then
-    // ~/.local/share/kx7300e-tool on Linux.
+    // ~/.local/share/kx7300e-tool on Linux, %APPDATA%\kx7300e-tool on Windows.
     QApplication::setApplicationName(QStringLiteral("kx7300e-tool"));
     QApplication::setApplicationVersion(QStringLiteral(KX_TOOL_VERSION));
     // The desktop entry the package installs, so the desktop shows its
