@@ -4,11 +4,12 @@
 # Makes the Debian package from an already built tree in a folder of its own,
 # unpacks it and checks what apt and a desktop see of it: the control fields,
 # both programs, and the desktop entry, icon and metadata, each valid and
-# naming the others by the application id. Reports every fault it finds.
+# naming the others by the application id; and what lintian says of it, and
+# the changelog's version. Reports every fault it finds.
 set -euo pipefail
 config=$1 package=$2 version=$3 id=$4
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli xmllint; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli xmllint lintian; do
   command -v "$tool" >/dev/null || { echo "$tool is missing; scripts/install-deps.sh installs it" >&2; exit 1; }
 done
 
@@ -41,10 +42,12 @@ dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 
 # The programs.
-for program in kx7300e-tool kx7300e-sim; do
+for program in kx7300e-tool kx7300e-sim kx7300e-cli; do
   [ -f "$root/usr/bin/$program" ] && [ -x "$root/usr/bin/$program" ] || fault "usr/bin/$program is missing or not executable"
 done
 "$root/usr/bin/kx7300e-sim" --help >/dev/null 2>&1 || fault "the packaged kx7300e-sim does not run"
+"$root/usr/bin/kx7300e-cli" --version >/dev/null 2>&1 || fault "the packaged kx7300e-cli does not run"
+[ -f "$share/man/man1/kx7300e-cli.1.gz" ] || fault "the manual page of kx7300e-cli is missing"
 
 # The desktop entry: valid, starting a packaged program, with the packaged icon.
 desktop="$share/applications/$id.desktop"
@@ -89,6 +92,19 @@ if [ -f "$metainfo" ]; then
     || fault "the newest release in $id.metainfo.xml is '$release', the package is $version: add a <release> for it"
 else
   fault "usr/share/metainfo/$id.metainfo.xml is missing"
+fi
+
+# What Debian's checker says: no error, no warning (root is told it should
+# not run it; that is no fault of the package).
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.log" >&2; then
+  fault "lintian reports errors or warnings"
+fi
+# The changelog's newest entry is this version.
+changelog="$root/usr/share/doc/$package/changelog.gz"
+if [ -f "$changelog" ]; then
+  [ "$(zcat "$changelog" | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')" = "$version" ] \
+    || fault "the newest entry of packaging/debian/changelog is not $version: add one for it"
 fi
 
 if [ "$faults" -gt 0 ]; then

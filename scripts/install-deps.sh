@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, those that are missing only.
-# Works as root or through sudo.
+# Works as root or through sudo. With arguments, installs those packages
+# instead (scripts/build-windows-qt.sh names the Windows build's).
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   mosquitto mosquitto-clients           # the broker and mosquitto_sub in the MQTT test
   xvfb xauth                            # a display for the demo on a machine without one
   dpkg-dev                              # dpkg-shlibdeps: the package's library dependencies
+  lintian                               # the package test: Debian's checker
   desktop-file-utils appstream          # the package test: desktop entry and metadata
   libxml2-utils                         # the package test: the icon
   poppler-utils                         # the report test: pdftotext, pdffonts
@@ -22,6 +24,7 @@ packages=(
   time                                  # /usr/bin/time in the start-up benchmark
   valgrind                              # the display's instruction profile (bench/profile-display.sh)
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,34 +3,30 @@
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/qttranslations.h"
 #include "ui/shell/toolfont.h"
+#include "ui/shell/winconsole.h"
 
 #include <QApplication>
 #include <QScreen>
 
-#include <cstdio>
-
 namespace {
 
-void Print(FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
+using kx::ConsoleStream;
+using kx::PrintToConsole;
 
 // --help and --version print and end the program (0), and so does a command
 // line that cannot be used, saying why (2); otherwise -1: go on.
 int Answer(const kx::Result<kx::ToolCommandLine>& line)
 {
     if (!line) {
-        Print(stderr, QStringLiteral("kx7300e-tool: %1\nTry 'kx7300e-tool --help'.\n").arg(line.refusal()));
+        PrintToConsole(ConsoleStream::Error, QStringLiteral("kx7300e-tool: %1\nTry 'kx7300e-tool --help'.\n").arg(line.refusal()));
         return 2;
     }
     switch (line->action) {
     case kx::ToolCommandLine::Action::Help:
-        Print(stdout, kx::ToolHelpText());
+        PrintToConsole(ConsoleStream::Output, kx::ToolHelpText());
         return 0;
     case kx::ToolCommandLine::Action::Version:
-        Print(stdout, QStringLiteral("kx7300e-tool %1\n").arg(QStringLiteral(KX_TOOL_VERSION)));
+        PrintToConsole(ConsoleStream::Output, QStringLiteral("kx7300e-tool %1\n").arg(QStringLiteral(KX_TOOL_VERSION)));
         return 0;
     case kx::ToolCommandLine::Action::Run:
         break;
@@ -53,7 +49,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     // The organisation stays unnamed: the user's data folder is then
-    // ~/.local/share/kx7300e-tool on Linux.
+    // ~/.local/share/kx7300e-tool on Linux, %APPDATA%\kx7300e-tool on Windows.
     QApplication::setApplicationName(QStringLiteral("kx7300e-tool"));
     QApplication::setApplicationVersion(QStringLiteral(KX_TOOL_VERSION));
     // The desktop entry the package installs, so the desktop shows its
@@ -62,7 +58,7 @@ int main(int argc, char* argv[])
     const kx::Result<kx::SettingsFolder> folder =
         kx::FindSettingsFolder(QApplication::applicationDirPath(), line->settingsFolder);
     if (!folder) {
-        Print(stderr, QStringLiteral("kx7300e-tool: %1\n").arg(folder.refusal()));
+        PrintToConsole(ConsoleStream::Error, QStringLiteral("kx7300e-tool: %1\n").arg(folder.refusal()));
         return 2;
     }
     kx::UseToolFont();

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include "link/winports.h"
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <poll.h>
@@ -118,6 +121,9 @@ QString SerialCommPort::deviceFor(int n, const std::optional<QStringList>& liste
 
 QList<SystemPort> SerialCommPort::systemPorts() const
 {
+#ifdef Q_OS_WIN
+    return ListWindowsPorts();
+#endif
     QList<SystemPort> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         ports.append({info.systemLocation(), info.portName(), info.manufacturer(), info.description(),
@@ -150,6 +156,13 @@ bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* fa
     m_serial->setStopBits(QSerialPort::OneStop);
     m_serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
+#ifdef Q_OS_WIN
+        *error = m_serial->errorString();
+        *failure = WindowsOpenFailure(device, error);
+        delete m_serial;
+        m_serial = nullptr;
+        return false;
+#endif
         switch (m_serial->error()) {
         case QSerialPort::PermissionError:
             *failure = MayReadAndWrite(device) ? OpenFailure::Busy : OpenFailure::PermissionDenied;

@@ -14,6 +14,7 @@
 #include "ui/data/datawindow.h"
 #include "ui/data/dataviews.h"
 #include "ui/settings/busscanwindow.h"
+#include "unixonly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,8 @@ void TestModulesEndToEnd::scanFindsTheModulesAndNothingElse_data()
 
 void TestModulesEndToEnd::scanFindsTheModulesAndNothingElse()
 {
+    KX_NOT_UNDER_WINE("Wine's COM port signals no arrival (EV_RXCHAR) from the terminal, and a probe's "
+                      "deadline passes before the reply is read");
     QFETCH(QStringList, faults);
     SimTool line("1,1,40,1", 9600);
     QVERIFY(line.start(kThreeModules + faults));

@@ -8,6 +8,7 @@
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/data/dataviews.h"
 #include "ui/shell/texts.h"
+#include "unixonly.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -148,6 +149,7 @@ void TestRecordingSim::twoPassesExactBytes()
 // one message, the box unchecked, the earlier lines whole, and the reads go on.
 void TestRecordingSim::folderThatCannotBeWritten()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Rig rig;
     QVERIFY(rig.start(kBeforeMidnight));
     rig.chkRecord()->click();

@@ -130,6 +130,9 @@ void TestReportSim::reportOfAFixedSession()
     QCOMPARE(tool.dialogs.messages.size(), 1);
     QCOMPARE(tool.dialogs.messages.first().title, SystemNoticeTitle());
 
+#ifdef Q_OS_WIN
+    QSKIP("the PDF is read back with poppler's pdftotext and pdffonts, which Windows lacks");
+#endif
     const QString text = Poppler("pdftotext", {"-layout", file, "-"});
     QVERIFY(!text.isEmpty());
     for (const QString& fact : {QStringLiteral("KX7300E温度采集模块调试报告"), QStringLiteral("软件版本：9.8.7"),

@@ -1,5 +1,6 @@
 #include "core/settings/settingsfolder.h"
 
+#include "core/settings/programfiles.h"
 #include "core/settings/settingsfile.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ Result<SettingsFolder> FindSettingsFolder(const QString& programFolder, const QS
     }
     const QDir program(programFolder);
     facts.programFolder = programFolder;
-    facts.programFolderWritable = CanWriteIn(programFolder);
+    // An installed program's folder is the system's, writable or not.
+    facts.programFolderWritable = !IsInstalledProgramFolder(programFolder) && CanWriteIn(programFolder);
     facts.programFolderHoldsSettings = program.exists(QString::fromLatin1(CommSettingsFileName()))
         || program.exists(QString::fromLatin1(ModuleSettingsFileName()));
     facts.userDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

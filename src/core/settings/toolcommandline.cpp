@@ -85,9 +85,10 @@ master on one serial port.
   -v, --version    print the version and end
 
 Without --settings the tool keeps them beside the program when its folder is
-writable or already holds comm.set or ModSet.set, and otherwise in the user's
-application data folder (~/.local/share/kx7300e-tool on Linux). The page
-"关于软件" shows the folder in use.
+writable (and, on Windows, not under Program Files) or already holds comm.set
+or ModSet.set, and otherwise in the user's application data folder
+(~/.local/share/kx7300e-tool on Linux, %APPDATA%\kx7300e-tool on Windows).
+The page "关于软件" shows the folder in use.
 )");
 }
 

@@ -41,6 +41,9 @@ QString FailureText(CommPort::OpenFailure failure, const QString& systemWords)
 {
     switch (failure) {
     case CommPort::OpenFailure::PermissionDenied:
+#ifdef Q_OS_WIN
+        return QStringLiteral("无权限：%1").arg(systemWords);
+#endif
         return QStringLiteral("无权限：请将当前用户加入 dialout 组后重新登录");
     case CommPort::OpenFailure::Busy:
         return QStringLiteral("被其他程序占用");

@@ -3,6 +3,7 @@
 #include "filesizelimit.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -137,7 +138,11 @@ void TestRecorder::newDayNewFile()
                                               + "2026-12-16T00:00:00.000,1,1,1,2.00,正常\r\n"
                                                 "2026-12-16T00:00:01.000,1,1,1,3.00,正常\r\n");
 
-    // A folder taken away meanwhile is made again for the next day.
+    // A folder taken away meanwhile is made again for the next day. Windows
+    // keeps a folder whose file is open.
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not remove the folder of a file the recorder holds open");
+#endif
     QVERIFY(QDir(r.folder).removeRecursively());
     const QDate third = next.addDays(1);
     QVERIFY(r.recorder.append(Reading(At(third, 8, 0, 0, 0), 1, {400})));
@@ -175,6 +180,7 @@ void TestRecorder::failedWriteStopsAndKeepsEarlierLines_data()
 
 void TestRecorder::failedWriteStopsAndKeepsEarlierLines()
 {
+    KX_UNIX_ONLY("an unwritable folder or a full disk: Unix permissions, seteuid and RLIMIT_FSIZE");
     QFETCH(bool, diskFull);
     Records r;
     QVERIFY(r.recorder.start(kDay));
@@ -204,6 +210,7 @@ void TestRecorder::failedWriteStopsAndKeepsEarlierLines()
 
 void TestRecorder::folderThatCannotBeMade()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Records r;
     ReadOnlyFolder readOnly(r.dir.path());
     Recorder& recorder = r.recorder;

@@ -2,6 +2,7 @@
 #include "core/serials/observationtext.h"
 #include "core/serials/serialfilereader.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace kx;
@@ -259,8 +260,9 @@ void TestSerialFile::unreadableCountChangesNothing()
         QCOMPARE(window.text(), QStringLiteral("listing\r\n"));
         QCOMPARE(window.gutterText(), QStringLiteral("01\r\n"));
     }
+    // The path as the system writes it: \x\list.txt on Windows.
     QVERIFY(SerialFileFaultMessage(QStringLiteral("/x/list.txt"), QStringLiteral("reason"))
-                .contains(QStringLiteral("/x/list.txt")));
+                .contains(QDir::toNativeSeparators(QStringLiteral("/x/list.txt"))));
 }
 
 void TestSerialFile::checkWindowGroups()

@@ -3,6 +3,7 @@
 #include "core/settings/settingsfile.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QTest>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace kx;
 
@@ -168,6 +171,7 @@ void TestSettingsFile::failedWriteKeepsOldFile_data()
 
 void TestSettingsFile::failedWriteKeepsOldFile()
 {
+    KX_UNIX_ONLY("an unwritable folder or a full disk: Unix permissions, seteuid and RLIMIT_FSIZE");
     QFETCH(bool, fullDisk);
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther);
@@ -176,6 +180,7 @@ void TestSettingsFile::failedWriteKeepsOldFile()
 
     Status written;
     if (fullDisk) {
+#ifndef Q_OS_WIN
         // Files may grow to 4 bytes only: the write fails half way.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
@@ -185,6 +190,7 @@ void TestSettingsFile::failedWriteKeepsOldFile()
         setrlimit(RLIMIT_FSIZE, &tiny);
         written = WriteFileReplacing(path, "5,2,20,1\r\n");
         setrlimit(RLIMIT_FSIZE, &old);
+#endif
     } else {
         ReadOnlyFolder readOnly(dir.path());
         written = WriteFileReplacing(path, "5,2,20,1\r\n");

@@ -1,7 +1,9 @@
+#include "core/settings/programfiles.h"
 #include "core/settings/settingsfolder.h"
 #include "core/settings/toolcommandline.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,6 +25,8 @@ private slots:
     void choice();
     void onThisMachine_data();
     void onThisMachine();
+    void installedFolder_data();
+    void installedFolder();
     void commandLine_data();
     void commandLine();
 };
@@ -105,6 +109,8 @@ void TestSettingsFolder::onThisMachine()
         QVERIFY(WriteFileBytes(program.filePath(file), "4,9600\r\n"));
     if (chosen == QLatin1String("<file>"))
         chosen = program.filePath(file);
+    if (readOnly)
+        KX_UNIX_ONLY("a folder made unwritable by its permission bits");
 
     std::optional<ReadOnlyFolder> guard;
     if (readOnly)
@@ -129,6 +135,30 @@ void TestSettingsFolder::onThisMachine()
         QCOMPARE(found->path, QDir::current().absoluteFilePath(chosen));
         QCOMPARE(found->place, SettingsPlace::Chosen);
     }
+}
+
+// Where an installer puts programs (on Windows the Program Files folders):
+// the folder itself and all below it, however the path is spelt; a folder
+// that only starts with the same letters is not below it.
+void TestSettingsFolder::installedFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << R"(C:\Program Files\KX7300E Tool)" << true;
+    QTest::newRow("forward slashes, other case") << "c:/program files/KX7300E Tool" << true;
+    QTest::newRow("the 32-bit folder") << R"(C:\Program Files (x86)\KX7300E Tool)" << true;
+    QTest::newRow("the root itself, trailing slash") << "C:/Program Files/" << true;
+    QTest::newRow("a name that only begins alike") << "C:/Program Files Old/kx" << false;
+    QTest::newRow("portable on a stick") << "E:/tools/kx7300e" << false;
+    QTest::newRow("the user's own folder") << R"(C:\Users\t\Desktop\kx)" << false;
+}
+
+void TestSettingsFolder::installedFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    const QStringList roots{R"(C:\Program Files)", "", R"(C:\Program Files (x86))"};
+    QCOMPARE(IsWithinFolders(folder, roots), installed);
 }
 
 void TestSettingsFolder::commandLine_data()

@@ -13,6 +13,7 @@
 #include "ui/data/trendchart.h"
 #include "ui/data/trendwindow.h"
 #include "ui/shell/tabcontrol.h"
+#include "unixonly.h"
 
 #include <QChart>
 #include <QChartView>
@@ -310,6 +311,7 @@ void TestTrendWindow::savesThePicture()
 
 void TestTrendWindow::pictureThatCannotBeWritten()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Window w;
     w.tool.click("cmdTrend");
     const QString folder = QDir(w.tool.folder()).filePath("locked");

@@ -5,6 +5,7 @@
 #include "core/protocol/crc16.h"
 #include "link/linkmaster.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace kx;
@@ -83,7 +84,7 @@ void TestImportWindow::cancelOrFaultyFileChangesNothing()
     if (formatMessage)
         QCOMPARE(shown.text, QStringLiteral("输入的文件数据格式有误！请检查"));
     else
-        QVERIFY2(shown.text.contains(path), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
     QCOMPARE(rig.window().text(), text);
     QCOMPARE(rig.window().gutterText(), gutter);
     QCOMPARE(rig.checkWindow(), check);

@@ -14,6 +14,7 @@
 #include "serialnumbertestsupport.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "unixonly.h"
 
 #include <QDir>
 #include <QFile>
@@ -485,6 +486,7 @@ void TestSerialNumbersWindow::saveWritesANegativeCount()
 
 void TestSerialNumbersWindow::saveThatCannotWriteKeepsOldFile()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     Rig rig;
     QDir(rig.tool.folder()).mkdir("kept");
     const QString path = rig.tool.filePath("kept/list.txt");

@@ -13,6 +13,7 @@
 #include "ui/settings/busscanwindow.h"
 #include "ui/shell/tabcontrol.h"
 #include "ui/shell/texts.h"
+#include "unixonly.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -205,6 +206,7 @@ void TestBusScanWindow::useModulesThatCannotWriteKeepsTheOldList_data()
 
 void TestBusScanWindow::useModulesThatCannotWriteKeepsTheOldList()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     QFETCH(bool, withOldList);
     Rig rig;
     if (withOldList)

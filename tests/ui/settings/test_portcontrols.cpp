@@ -6,6 +6,7 @@
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "unixonly.h"
 
 #include <QFile>
 #include <QLabel>
@@ -158,8 +159,13 @@ void TestPortControls::openWithoutRowOrDeviceIsRefused_data()
     QTest::newRow("no row") << "busy" << true << QStringLiteral("请检查串口端口,串口端口0无法打开!")
                             << QStringLiteral("未从列表中选择串口");
     QTest::newRow("busy device") << "busy" << false << com5 << QStringLiteral("被其他程序占用");
+#ifdef Q_OS_WIN
+    // Windows' own words for it (the memory port's here).
+    QTest::newRow("no rights") << "denied" << false << com5 << QStringLiteral("无权限：Permission denied");
+#else
     QTest::newRow("no rights") << "denied" << false << com5
                                << QStringLiteral("无权限：请将当前用户加入 dialout 组后重新登录");
+#endif
     QTest::newRow("device gone") << "absent" << false << com5 << QStringLiteral("设备不存在");
 }
 
@@ -234,6 +240,7 @@ void TestPortControls::saveWritesCommSet()
 
 void TestPortControls::saveThatCannotWriteSaysSo()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     ToolFixture tool;
     MemoryCommPort port;
     tool.start(&port);

@@ -8,6 +8,7 @@
 #include "testfiles.h"
 #include "toolfixture.h"
 #include "link/linkmaster.h"
+#include "unixonly.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -276,6 +277,7 @@ void TestStartUp::moduleSaveRefusalsWriteNothing()
 
 void TestStartUp::moduleSaveThatCannotWriteKeepsOldFile()
 {
+    KX_UNIX_ONLY("an unwritable folder: Unix permission bits and seteuid");
     ToolFixture tool("1,10,40,1");
     MemoryCommPort port;
     tool.start(&port);
