@@ -64,8 +64,9 @@ int main(int argc, char* argv[])
     kx::UseToolFont();
     // Qt's own dialogs and buttons speak the tool's language.
     if (kx::LoadQtTranslations(app).isEmpty())
-        Print(stderr, QStringLiteral("kx7300e-tool: Qt's Chinese translations are not installed "
-                                     "(qt6-translations-l10n); Qt's dialogs stay in English.\n"));
+        PrintToConsole(ConsoleStream::Error,
+                       QStringLiteral("kx7300e-tool: Qt's Chinese translations are not installed "
+                                      "(qt6-translations-l10n); Qt's dialogs stay in English.\n"));
 
     kx::MainWindow::Options options;
     options.programFolder = folder->path;
