@@ -17,16 +17,6 @@ ChannelReading Reading(const ChannelRead& read)
                           read.time, true};
 }
 
-const char* StateName(SensorState state)
-{
-    switch (state) {
-    case SensorState::Normal: return "正常";
-    case SensorState::NotWired: return "未接线";
-    case SensorState::NotRecognised: return "未识别";
-    }
-    return "";
-}
-
 // A JSON string of a text without control characters of its own.
 QByteArray Quoted(const QString& text)
 {
@@ -89,7 +79,7 @@ QByteArray JsonLine(const ChannelRead& read)
                                 ? HundredthsText(RegisterHundredths(raw), QStringLiteral(".")).toLatin1()
                                 : QByteArray("null");
             statuses += '"';
-            statuses += StateName(state);
+            statuses += SensorStateText(state).toUtf8();
             statuses += '"';
         }
     }

@@ -249,7 +249,7 @@ void TestCliParts::brokerAddresses()
 
 void TestCliParts::jsonLineOfAnAnsweredChannel()
 {
-    // 23.69, not wired, not recognised, -0.02, no reading (0.00)
+    // 23.69, not wired, not recognised, -0.02, no valid reading
     const ChannelRead read = AnsweredRead({2369, 0xBAD2, 0xB492, 65534, 0xFFFF});
     const QByteArray line = JsonLine(read);
     QVERIFY(!line.contains('\n'));
@@ -263,9 +263,9 @@ void TestCliParts::jsonLineOfAnAnsweredChannel()
     QCOMPARE(object.value("verdict").toString(), QStringLiteral("正常"));
     QCOMPARE(object.value("elapsed_ms").toInt(), 52);
     QCOMPARE(QDateTime::fromString(object.value("time").toString(), Qt::ISODateWithMs), read.time);
-    QVERIFY(line.contains("\"temperatures\":[23.69,null,null,-0.02,0.00]"));
+    QVERIFY2(line.contains("\"temperatures\":[23.69,null,null,-0.02,null]"), line.constData());
     QCOMPARE(object.value("statuses").toArray(),
-             (QJsonArray{"正常", "未接线", "未识别", "正常", "正常"}));
+             (QJsonArray{"正常", "未接线", "未识别", "正常", "无读数"}));
 }
 
 void TestCliParts::jsonLineOfAFailedChannel()

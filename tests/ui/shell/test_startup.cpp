@@ -167,6 +167,10 @@ void TestStartUp::labelsStandBeneathOverlappingControls()
     // the label is beneath: earlier in its parent's stacking order.
     int overlaps = 0;
     for (QLabel* label : window.findChildren<QLabel*>()) {
+        // The designed places, in the main window itself (windows of their
+        // own lay themselves out when shown).
+        if (label->window() != &window)
+            continue;
         const QObjectList siblings = label->parent()->children();
         for (QObject* object : siblings) {
             auto* control = qobject_cast<QWidget*>(object);
