@@ -6,7 +6,6 @@
 #include "ui/shell/controls.h"
 #include "core/acquisition/temperaturedecode.h"
 #include "link/commport.h"
-#include "link/eventwait.h"
 #include "sensors.h"
 #include "simtool.h"
 
@@ -34,8 +33,6 @@ quint16 Expected(int channel, int position)
 class TestReconnectE2e : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void cycleGoesOnWhenTheLineIsBack_data();
     void cycleGoesOnWhenTheLineIsBack();
 };
@@ -75,7 +72,7 @@ void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
 
     tool.setText("txtChannel", "2");
     tool.setText(intervalBox, "200");
-    tool.click(start);
+    tool.press(start);
     QTRY_VERIFY_WITH_TIMEOUT(decoded.size() >= 2, 10000);
 
     // The line goes in the middle of the cycle.
