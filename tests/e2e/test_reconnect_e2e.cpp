@@ -40,15 +40,17 @@ private slots:
 void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack_data()
 {
     QTest::addColumn<QString>("start");        // the button that starts the cycle
+    QTest::addColumn<QString>("stop");         // the button that stops it
     QTest::addColumn<QString>("intervalBox");
     QTest::addColumn<QList<int>>("groups");    // the groups the cycle fills
-    QTest::newRow("single-channel cycle") << "cmdOneM" << "txtTimerSet(0)" << QList<int>{2};
-    QTest::newRow("all-channel cycle") << "CmdReadDataCircle" << "txtTimerSet(1)" << QList<int>{1, 2, 3};
+    QTest::newRow("single-channel cycle") << "cmdOneM" << "cmdStopOnce" << "txtTimerSet(0)" << QList<int>{2};
+    QTest::newRow("all-channel cycle") << "CmdReadDataCircle" << "cmdStopCircle" << "txtTimerSet(1)" << QList<int>{1, 2, 3};
 }
 
 void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
 {
     QFETCH(QString, start);
+    QFETCH(QString, stop);
     QFETCH(QString, intervalBox);
     QFETCH(QList<int>, groups);
     const QStringList simArgs{"--baud", "9600", "--fixed", "--sensors", QString::number(kSensors)};
@@ -91,6 +93,9 @@ void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
     QTRY_VERIFY(port.portOpen());
     for (int g : groups)
         QTRY_VERIFY_WITH_TIMEOUT(decoded.contains(g), 10000);
+    // Stopped before the boxes are looked at: each read blanks its group
+    // when its request goes out. A pass that is running finishes.
+    QVERIFY(tool.click(stop));
 
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     for (int g = 1; g <= kChannels; ++g) {
