@@ -228,6 +228,8 @@ void LinkMaster::assess()
     const qint64 now = nowUs();
     if (m_phase == Phase::Overdue) {
         m_port.holdReceive(0);
+        if (now - m_line.deadlineUs >= qint64(kQuietLineMaxMs) * kUsPerMs)
+            return conclude();
         m_settle.start(int(FrameSilenceMs(m_port.baudRate())));
         return;
     }
