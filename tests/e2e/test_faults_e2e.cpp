@@ -37,9 +37,9 @@ struct Line : SimTool {
     QList<LinkRecord> records;
     int decoded = 0;
 
-    bool start(const QStringList& faults)
+    bool start(const QStringList& faults, int sensors = 40)
     {
-        QStringList args{"--fixed", "--sensors", "40"};
+        QStringList args{"--fixed", "--sensors", QString::number(sensors)};
         for (const QString& fault : faults)
             args << "--fault" << fault;
         if (!SimTool::start(args))
@@ -145,21 +145,24 @@ void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()
 
 void TestFaultsEndToEnd::nothingIsSentIntoAReplyStillComing()
 {
-    Line line("1,3,40,1", 9600);
-    // Channel 1's reply comes a byte every 40 ms, over 3 s: longer than the
-    // longest wait for a quiet line. A request written meanwhile would be
-    // heard by the module and answered once its trickle is out, when the
-    // answer could land in a later request's exchange.
-    QVERIFY(line.start({"pieces:1:40,fc=3,channel=1,count=1"}));
+    Line line("1,3,80,1", 9600);
+    // Channel 1's 165-byte reply comes a byte every 40 ms, over 6 s: longer
+    // than the wait for its end and the longest wait for a quiet line of
+    // each later channel. A request written meanwhile would be heard by the
+    // module and answered once its trickle is out, when the answer could
+    // land in a later request's exchange.
+    QVERIFY(line.start({"pieces:1:40,fc=3,channel=1,count=1"}, 80));
     QVERIFY(line.tool.click("cmdOnceDo1"));
     QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 1, kTimeoutMs);
     QCOMPARE(line.sim.requests().size(), 1); // channels 2 and 3 were not written
     QVERIFY(line.shows(2, false));
     QVERIFY(line.shows(3, false));
+    QCOMPARE(line.sim.collisionNotes(), QStringList());
 
     QVERIFY(line.tool.click("cmdOnceDo1"));
     for (int g = 1; g <= 3; ++g)
         QVERIFY2(line.shows(g, true), qPrintable(QString::number(g)));
+    QCOMPARE(line.sim.collisionNotes(), QStringList());
 }
 
 void TestFaultsEndToEnd::serialNumberAndAddressRequestsNameTheirFault()
