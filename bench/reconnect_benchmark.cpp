@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -105,10 +104,9 @@ int main(int argc, char* argv[])
     tool.press("CmdReadDataCircle");
 
     const int limitMs = returns * (parser.value("every").toDouble() * 1000 + parser.value("down").toInt() + 3000);
-    QDeadlineTimer deadline(limitMs);
-    while (reopened.size() < returns && !deadline.hasExpired())
-        QTest::qWait(100);
-    QTest::qWait(200); // the log catches up
+    (void)QTest::qWaitFor([&] { return reopened.size() >= returns; }, limitMs);
+    // The log catches up.
+    (void)QTest::qWaitFor([&] { return Replugs(sim).size() >= reopened.size(); }, 2000);
     const QList<qint64> replugs = Replugs(sim);
 
     std::printf("%6s %12s\n", "return", "reopen (ms)");

@@ -205,13 +205,7 @@ QList<int> SimProcess::answerTimesMs() const
 
 bool SimProcess::waitForReplies(int count, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (replies().size() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return replies().size() >= count; }, timeoutMs);
 }
 
 QStringList SimProcess::listSerials(const QString& simPath, const QStringList& extraArgs)
