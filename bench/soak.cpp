@@ -64,6 +64,7 @@ struct Figures {
     qint64 blank = 0;
     int hangs = 0;
     int collisions = -1; // as the simulator reports them; -1: not reported
+    QStringList collisionNotes; // the simulator's notes of them, what the module was doing
     QMap<QString, int> faults;
     double rssStart = 0;
     double rssEnd = 0;
@@ -153,6 +154,7 @@ Figures Run(int sensors, int baud, double seconds, double faults, double unplugE
     readers.stopCycles();
     line.sim.stop();
     f.collisions = line.sim.reportedCollisions();
+    f.collisionNotes = line.sim.collisionNotes();
     static const QRegularExpression note(QStringLiteral(" NOTE fault ([a-z-]+)"));
     for (const QString& l : line.sim.logLines()) {
         const QRegularExpressionMatch m = note.match(l);
@@ -179,6 +181,8 @@ void Print(const char* title, const Figures& f)
     std::printf("  requests written while the module was sending (collisions): %s\n",
                 f.collisions < 0 ? "unknown (the simulator does not count them)"
                                  : qPrintable(QString::number(f.collisions)));
+    for (const QString& note : f.collisionNotes.mid(0, 10))
+        std::printf("    %s\n", qPrintable(note.section(QLatin1Char(' '), 2).left(160)));
     std::printf("  resident memory %.1f MB after the first pass, %.1f MB at the end (%+.1f MB)\n", f.rssStart,
                 f.rssEnd, f.rssEnd - f.rssStart);
     std::printf("  processor %.1f s in %.0f s: %.1f %% of one core\n", f.cpu, f.wall,
