@@ -1,7 +1,8 @@
 // Display profile: all-channel passes on a memory line that answers every
-// read at once with full replies, the page "数据查询" in front (offscreen).
-// Nothing waits for a device, so what the process does is what showing a pass
-// costs: blanking, decoding, texts, colours, repaints. Run it under
+// read with a full reply at line speed, the page "数据查询" in front
+// (offscreen). No device: what the process does is what showing a pass
+// costs: the link's work for each exchange, blanking, decoding, texts,
+// colours, repaints. Run it under
 // valgrind's callgrind with --toggle-collect=*MeasuredPasses* (as
 // bench/profile-display.sh does) for instruction counts that do not depend
 // on the machine's load; alone it prints the processor time per pass.
@@ -10,7 +11,7 @@
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/shell/tabcontrol.h"
 #include "core/protocol/crc16.h"
-#include "memorycommport.h"
+#include "answeringport.h"
 #include "toolfixture.h"
 #include "benchsupport.h"
 
@@ -23,32 +24,29 @@
 namespace {
 
 // A module on a memory line that answers every temperature read with its
-// channel's registers. The window's pending repaints (the blanked group) are
-// done first, as they would be while the reply is on its way; the reply is
-// then there at once, so the program never waits for it however slowly it
-// runs (under valgrind).
-class AnsweringPort : public MemoryCommPort {
+// channel's registers, as a module on the line would: once the request and
+// the reply have had their line time, and a few milliseconds more. The
+// window paints the blanked group meanwhile; under valgrind the program
+// only waits longer for the reply.
+class ModulePort : public AnsweringPort {
 public:
+    ModulePort()
+    {
+        answer = [this](const QByteArray& request) {
+            if (request.size() != 8 || request[1] != '\x03')
+                return;
+            const QByteArray bytes = replyTo(request);
+            injectLater(bytes, int(kx::LineTimeMs(int(request.size() + bytes.size()), baudRate())) + 3);
+        };
+    }
     // Every pass shows the values of the pass before (a site whose
     // temperatures hold still): every box is copied as drawn before.
     void setSteady(bool steady) { m_steady = steady; }
 
-protected:
-    bool writeDevice(const QByteArray& bytes) override
-    {
-        if (!MemoryCommPort::writeDevice(bytes))
-            return false;
-        if (bytes.size() == 8 && bytes[1] == '\x03') {
-            QCoreApplication::sendPostedEvents();
-            inject(reply(bytes));
-        }
-        return true;
-    }
-
 private:
     // Every value differs from the pass before, so that no box looks as it
     // did: the most a pass can cost.
-    QByteArray reply(const QByteArray& request)
+    QByteArray replyTo(const QByteArray& request)
     {
         const int count = quint8(request[5]);
         const int channel = quint8(request[2]);
@@ -94,7 +92,7 @@ int main(int argc, char** argv)
     parser.process(app);
     const int passes = std::max(1, parser.value(passesOption).toInt());
 
-    AnsweringPort port;
+    ModulePort port;
     port.setSteady(parser.isSet(steadyOption));
     ToolFixture tool("1," + parser.value(channelsOption).toLatin1() + "," + parser.value(sensorsOption).toLatin1() + ",1",
                      "4,19200");

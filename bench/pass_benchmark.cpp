@@ -12,7 +12,7 @@
 // the machine do not count; each measurement is repeated and printed as
 // min / median / max.
 //
-// Goals: a pass within 1.25 x line time + answer delays; at the designed
+// Goals: a pass within 1.05 x line time + answer delays; at the designed
 // 3000 ms interval under 2 % of one core for 10 x 160 at 19200 and under 1 %
 // for 10 x 40 at 9600; under 5 % with other windows open (--open).
 //
@@ -21,7 +21,7 @@
 //                       [--warm-up S]
 #include "ui/acquisition/acquisitioncontroller.h"
 #include "ui/shell/tabcontrol.h"
-#include "link/eventwait.h"
+#include "link/linkmaster.h"
 #include "simtool.h"
 #include "benchsupport.h"
 
@@ -45,6 +45,9 @@ constexpr int kChannels = 10;
 constexpr int kRequestBytes = 8;
 constexpr int kBitsPerByte = 10;
 constexpr int kDesignedInterval = 3000;
+// A pass at line speed: its time at most this much of the line time and the
+// module's answer delays.
+constexpr double kRatioGoal = 1.05;
 
 // The cycle measured with this program on the tool as it was before the grid
 // was made cheap to update (3 x 10 passes: median, min to max in brackets);
@@ -79,10 +82,25 @@ double LineMs(int bytes, int baud)
     return double(bytes) * kBitsPerByte * 1000.0 / baud;
 }
 
-// The silence after which the simulator takes a request as complete.
-double RequestEndMs(int baud)
+// Runs an event loop of its own, as the tool does, from a click on `button`
+// until the pass it started has finished and the link is idle; false after
+// `timeoutMs`. (QTest::qWaitFor would sleep 10 ms between its looks, and
+// every reply that came meanwhile would wait for it.)
+bool RunPass(ToolFixture& tool, const QString& button, int timeoutMs)
 {
-    return std::max(5.0, 3.5 * kBitsPerByte * 1000.0 / baud);
+    QEventLoop loop;
+    AcquisitionController& acquisition = *tool.window().acquisition();
+    const auto quitWhenDone = [&] {
+        if (!acquisition.passRunning() && tool.link()->idle())
+            loop.quit();
+    };
+    QObject::connect(&acquisition, &AcquisitionController::passFinished, &loop, quitWhenDone, Qt::QueuedConnection);
+    QObject::connect(tool.link(), &LinkMaster::becameIdle, &loop, quitWhenDone, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+    tool.press(button);
+    if (!acquisition.passRunning() && tool.link()->idle())
+        return true; // nothing was under way, or it is done already
+    return loop.exec() == 0;
 }
 
 // Seconds from the simulator's log: each request's RX time and the time of
@@ -132,8 +150,6 @@ public:
     }
     bool start(bool fixedTemperatures)
     {
-        // The window of the setting before ended every wait on its way out.
-        EventWait::resetAbort();
         QStringList args{"--sensors", QString::number(m_sensors)};
         if (fixedTemperatures)
             args << "--fixed";
@@ -153,23 +169,32 @@ public:
             const int before = int(Exchanges(m_line.sim).size());
             QElapsedTimer clock;
             clock.start();
-            tool().click("cmdOnceDo1");
-            times << clock.nsecsElapsed() / 1e6;
-            QTest::qWait(50); // the log catches up
-            const QList<Exchange> all = Exchanges(m_line.sim);
-            if (all.size() - before != kChannels) {
-                std::fprintf(stderr, "pass %d: %d requests logged\n", i + 1, int(all.size() - before));
+            if (!RunPass(tool(), "cmdOnceDo1", 60000)) {
+                std::fprintf(stderr, "pass %d did not end\n", i + 1);
                 return false;
             }
+            times << clock.nsecsElapsed() / 1e6;
+            // The log catches up.
+            if (!QTest::qWaitFor([&] { return Exchanges(m_line.sim).size() - before >= kChannels
+                                              && Exchanges(m_line.sim).last().txFirst >= 0; }, 5000)) {
+                std::fprintf(stderr, "pass %d: %d requests logged\n", i + 1,
+                             int(Exchanges(m_line.sim).size() - before));
+                return false;
+            }
+            const QList<Exchange> all = Exchanges(m_line.sim);
+            // The module's own delay: from the end of the request on the line
+            // to its reply's first byte (the simulator logs a request as soon
+            // as its last byte is in, which on a pseudo-terminal is when it
+            // was written).
             double delays = 0;
             for (int k = before; k < all.size(); ++k)
-                delays += all[k].txFirst - all[k].rx;
-            m_answerMs = delays * 1000.0 + kChannels * RequestEndMs(m_baud);
+                delays += std::max(0.0, (all[k].txFirst - all[k].rx) * 1000.0 - LineMs(kRequestBytes, m_baud));
+            m_answerMs = delays;
         }
         const Spread t = SpreadOf(times);
         const int replyBytes = 2 * m_sensors + 5;
         const double lineMs = kChannels * LineMs(kRequestBytes + replyBytes, m_baud);
-        const double goal = 1.25 * lineMs + m_answerMs;
+        const double goal = kRatioGoal * (lineMs + m_answerMs);
         std::printf("%8d %6d %10.0f %10.0f %10.0f %10.0f %8.2f  %s\n", m_sensors, m_baud, t.median, t.max, lineMs,
                     m_answerMs, t.median / (lineMs + m_answerMs), t.median <= goal ? "within goal" : "OVER GOAL");
         return true;
@@ -224,9 +249,11 @@ public:
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         timeout.start((count + 2) * std::max(intervalMs, 10000));
         tool().setText("txtTimerSet(1)", QString::number(intervalMs));
-        tool().click("CmdReadDataCircle");
+        tool().press("CmdReadDataCircle");
         loop.exec();
-        tool().click("cmdStopCircle");
+        // A pass that is running finishes.
+        if (!RunPass(tool(), "cmdStopCircle", 60000))
+            std::fprintf(stderr, "the last pass of the cycle did not end\n");
         QObject::disconnect(onStart);
         if (started <= count) {
             std::fprintf(stderr, "the cycle ran %d of %d passes\n", started, count + 1);
@@ -374,8 +401,8 @@ int main(int argc, char** argv)
     if (passCount > 0) {
         std::printf("10-channel pass, %d passes per setting, times in ms\n", passCount);
         std::printf("(line: request and reply bytes at 10 bits a byte; answer: the simulator's delay to the first\n"
-                    " reply byte, including the silence that ends a request; goal: median <= 1.25 x line + answer;\n"
-                    " the pseudo-terminal does not pace the requests, so a pass may take less than line + answer)\n\n");
+                    " reply byte after the request has ended on the line; ratio: median / (line + answer),\n"
+                    " goal <= 1.05)\n\n");
         std::printf("%8s %6s %10s %10s %10s %10s %8s\n", "sensors", "baud", "median", "slowest", "line", "answer",
                     "ratio");
         for (int sensors : {40, 160}) {

@@ -5,4 +5,4 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh" reconnect_benchmark kx7300e-sim >/dev/null
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$top/build/bin/reconnect_benchmark" "$@"
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "${KX_BUILD_DIR:-$top/build}/bin/reconnect_benchmark" "$@"

@@ -8,10 +8,12 @@
 // Usage: soak [--minutes M] [--faults PERCENT] [--unplug-every SECONDS]
 //             [--seed S] [--max-wrong N]
 // The run is split in two halves: 10 x 40 sensors at 9600 baud, then
-// 10 x 160 at 19200. It prints the figures and exits 1 when a value was
-// wrong or a pass did not end in time (a hang).
+// 10 x 160 at 19200. It prints the figures, with the requests the module
+// heard while it was still sending (collisions, as the simulator counts
+// them on its last line "COLLISIONS N"; "unknown" from a simulator that
+// does not), and exits 1 when a value was wrong, a request collided or a
+// pass did not end in time (a hang).
 #include "core/acquisition/temperaturedecode.h"
-#include "link/eventwait.h"
 #include "sensors.h"
 #include "simtool.h"
 #include "ui/acquisition/acquisitioncontroller.h"
@@ -61,6 +63,8 @@ struct Figures {
     qint64 wrong = 0;
     qint64 blank = 0;
     int hangs = 0;
+    int collisions = -1; // as the simulator reports them; -1: not reported
+    QStringList collisionNotes; // the simulator's notes of them, what the module was doing
     QMap<QString, int> faults;
     double rssStart = 0;
     double rssEnd = 0;
@@ -113,7 +117,7 @@ Figures Run(int sensors, int baud, double seconds, double faults, double unplugE
     QObject::connect(&readers, &AcquisitionController::passFinished, [&](bool) { passEnded = true; });
     line.tool.setText(QStringLiteral("txtDataLength"), QString::number(sensors));
     line.tool.setText(QStringLiteral("txtTimerSet(1)"), QStringLiteral("100"));
-    line.tool.click(QStringLiteral("CmdReadDataCircle"));
+    line.tool.press(QStringLiteral("CmdReadDataCircle"));
 
     QElapsedTimer wall;
     wall.start();
@@ -149,6 +153,8 @@ Figures Run(int sensors, int baud, double seconds, double faults, double unplugE
     f.rssEnd = ResidentMb();
     readers.stopCycles();
     line.sim.stop();
+    f.collisions = line.sim.reportedCollisions();
+    f.collisionNotes = line.sim.collisionNotes();
     static const QRegularExpression note(QStringLiteral(" NOTE fault ([a-z-]+)"));
     for (const QString& l : line.sim.logLines()) {
         const QRegularExpressionMatch m = note.match(l);
@@ -172,6 +178,11 @@ void Print(const char* title, const Figures& f)
     std::printf("  passes %d, values shown %lld, values wrong %lld, boxes left empty %lld, hangs %d\n", f.passes,
                 f.shown, f.wrong, f.blank, f.hangs);
     std::printf("  faults injected %lld (%s)\n", injected, qPrintable(kinds.join(QStringLiteral(", "))));
+    std::printf("  requests written while the module was sending (collisions): %s\n",
+                f.collisions < 0 ? "unknown (the simulator does not count them)"
+                                 : qPrintable(QString::number(f.collisions)));
+    for (const QString& note : f.collisionNotes.mid(0, 10))
+        std::printf("    %s\n", qPrintable(note.section(QLatin1Char(' '), 2).left(160)));
     std::printf("  resident memory %.1f MB after the first pass, %.1f MB at the end (%+.1f MB)\n", f.rssStart,
                 f.rssEnd, f.rssEnd - f.rssStart);
     std::printf("  processor %.1f s in %.0f s: %.1f %% of one core\n", f.cpu, f.wall,
@@ -201,15 +212,15 @@ int main(int argc, char* argv[])
     const int seed = parser.value(QStringLiteral("seed")).toInt();
     const int maxWrong = parser.value(QStringLiteral("max-wrong")).toInt();
 
-    std::printf("soak: %.1f min, faults %.1f %% of replies per kind (7 kinds), unplug every %.0f s\n", minutes,
-                faults, unplug);
+    std::printf("soak: %.1f min, faults %.1f %% of replies per kind, unplug every %.0f s\n", minutes, faults,
+                unplug);
     const double half = minutes * 30.0;
     const Figures a = Run(40, 9600, half, faults, unplug, seed, maxWrong);
     Print("10 x 40 sensors at 9600 baud", a);
-    EventWait::resetAbort();
     const Figures b = Run(160, 19200, half, faults, unplug, seed + 1, maxWrong);
     Print("10 x 160 sensors at 19200 baud", b);
-    const bool sound = a.wrong == 0 && b.wrong == 0 && a.hangs == 0 && b.hangs == 0 && a.passes > 0 && b.passes > 0;
-    std::printf("%s\n", sound ? "no wrong value, no hang" : "FAILED: wrong values or a hang");
+    const bool sound = a.wrong == 0 && b.wrong == 0 && a.hangs == 0 && b.hangs == 0 && a.passes > 0 && b.passes > 0
+        && a.collisions <= 0 && b.collisions <= 0;
+    std::printf("%s\n", sound ? "no wrong value, no collision, no hang" : "FAILED: wrong values, collisions or a hang");
     return sound ? 0 : 1;
 }

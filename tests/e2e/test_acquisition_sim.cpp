@@ -5,8 +5,7 @@
 #include "ui/shell/controls.h"
 #include "ui/shell/statusview.h"
 #include "link/commport.h"
-#include "link/eventwait.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "sensors.h"
 #include "simtool.h"
 
@@ -77,10 +76,6 @@ struct Line : SimTool {
 class TestAcquisitionSim : public QObject {
     Q_OBJECT
 private slots:
-    // Closing a window ends every wait for the rest of the run; each test
-    // has a window of its own.
-    void cleanup() { EventWait::resetAbort(); }
-
     void singleReadAndPassFillTheRightGroups();
     void longRepliesAtLowBaudArriveWhole();
     void faultyReplyToOneChannelHarmsNoOtherGroup_data();
@@ -93,11 +88,11 @@ void TestAcquisitionSim::singleReadAndPassFillTheRightGroups()
     Line line("1,10,40,1", 9600);
     QVERIFY(line.start(40));
     line.tool.setText("txtChannel", "4");
-    line.tool.click("comDoOnce");
+    QVERIFY(line.tool.click("comDoOnce"));
     QVERIFY(line.holds(4, 4));
     QVERIFY(line.box(5, 0)->text() == QLatin1String("0"));
 
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     for (int g = 1; g <= 10; ++g)
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
     QCOMPARE(line.tool.box("txtChannel")->text(), QStringLiteral("10"));
@@ -109,13 +104,13 @@ void TestAcquisitionSim::longRepliesAtLowBaudArriveWhole()
 {
     Line line("1,10,160,1", 4800);
     QVERIFY(line.start(160));
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     for (int g = 1; g <= 10; ++g)
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
 
     line.tool.setText("txtChannel", "7");
     line.tool.grid()->blank(7);
-    line.tool.click("comDoOnce");
+    QVERIFY(line.tool.click("comDoOnce"));
     QVERIFY(line.holds(7, 7));
 }
 
@@ -135,7 +130,7 @@ void TestAcquisitionSim::faultyReplyToOneChannelHarmsNoOtherGroup()
     QFETCH(QString, fault);
     Line line("1,5,40,1", 4800);
     QVERIFY(line.start(40, {"--fault", fault + ",fc=3,channel=3"}));
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     for (int g : {1, 2, 4, 5})
         QVERIFY2(line.holds(g, g), qPrintable(QStringLiteral("group %1").arg(g)));
     QVERIFY(line.nothingWrong(3, 3));
@@ -146,17 +141,17 @@ void TestAcquisitionSim::replyAfterThePassChangesNoGroup()
 {
     Line line("1,3,40,1", 9600);
     QVERIFY(line.start(40, {"--fault", "late:700,fc=3,channel=3"}));
-    // A single read first, so the receive threshold has been armed.
+    // A single read first: the line has carried a reply before the pass.
     line.tool.setText("txtChannel", "2");
-    line.tool.click("comDoOnce");
+    QVERIFY(line.tool.click("comDoOnce"));
     QVERIFY(line.holds(2, 2));
 
     qint64 strayBytes = 0;
-    QObject::connect(line.tool.transaction(), &Transaction::recorded, [&](const LinkRecord& r) {
+    QObject::connect(line.tool.link(), &LinkMaster::recorded, [&](const LinkRecord& r) {
         if (r.type == LinkRecord::Type::Stray)
             strayBytes += r.bytes.size();
     });
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     QVERIFY(line.holds(1, 1));
     QVERIFY(line.holds(2, 2));
     const QStringList afterPass = line.snapshot();
@@ -164,7 +159,6 @@ void TestAcquisitionSim::replyAfterThePassChangesNoGroup()
     // for it: its bytes are stray bytes, and nothing read them into any group.
     QVERIFY(line.sim.waitForReplies(4, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(strayBytes, qint64(85), 5000);
-    QCoreApplication::processEvents();
     QCOMPARE(line.snapshot(), afterPass);
     QVERIFY(line.nothingWrong(3, 3));
     QVERIFY(line.box(3, 0)->text().isEmpty());

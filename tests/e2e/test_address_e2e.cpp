@@ -17,7 +17,7 @@ void TestAddressEndToEnd::readsTheAddressOfTheModuleOnTheLine()
     SimTool line;
     QVERIFY(line.start({QStringLiteral("--module"), QStringLiteral("7")}));
     ToolFixture& tool = line.tool;
-    tool.click("cmdReadAdd");
+    QVERIFY(tool.click("cmdReadAdd"));
     for (const char* name : {"txtCurrentAdd", "txtStationID", "txtObjStationID", "txtSta"})
         QTRY_COMPARE_WITH_TIMEOUT(tool.box(name)->text(), QStringLiteral("7"), 10000);
     QCOMPARE(tool.box("txtInputAddid")->text(), QStringLiteral("1"));

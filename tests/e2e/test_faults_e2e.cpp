@@ -5,8 +5,7 @@
 #include "core/monitor/linkmonitor.h"
 #include "core/monitor/traffictext.h"
 #include "core/serials/observationtext.h"
-#include "link/eventwait.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "linkrecords.h"
 #include "sensors.h"
 #include "simtool.h"
@@ -38,14 +37,14 @@ struct Line : SimTool {
     QList<LinkRecord> records;
     int decoded = 0;
 
-    bool start(const QStringList& faults)
+    bool start(const QStringList& faults, int sensors = 40)
     {
-        QStringList args{"--fixed", "--sensors", "40"};
+        QStringList args{"--fixed", "--sensors", QString::number(sensors)};
         for (const QString& fault : faults)
             args << "--fault" << fault;
         if (!SimTool::start(args))
             return false;
-        QObject::connect(tool.transaction(), &Transaction::recorded,
+        QObject::connect(tool.link(), &LinkMaster::recorded,
                          [this](const LinkRecord& r) { records.append(r); });
         QObject::connect(tool.window().acquisition(), &AcquisitionController::readingDecoded,
                          [this](const ChannelReading&) { ++decoded; });
@@ -83,7 +82,6 @@ struct Line : SimTool {
 class TestFaultsEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
     void passNamesEveryFault();
     void lateReplyIsNotTakenForTheNextChannel();
     void nothingIsSentIntoAReplyStillComing();
@@ -97,7 +95,7 @@ void TestFaultsEndToEnd::passNamesEveryFault()
     // can take them for the beginning of its reply.
     QVERIFY(line.start({"corrupt:40,fc=3,channel=2", "short:40,fc=3,channel=3", "no-answer,fc=3,channel=4",
                         "exception:2,fc=3,channel=5", "extra:5,fc=3,channel=7"}));
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
 
     // No wrong value in any box: the groups of good replies are filled, the
     // others stay as the pass left them.
@@ -138,7 +136,7 @@ void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()
     // reply would pass every check as channel 3's if channel 3's request
     // went out before it came.
     QVERIFY(line.start({"late:500,fc=3,channel=2"}));
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     QVERIFY(line.shows(1, true));
     QVERIFY(line.shows(2, false));
     QVERIFY(line.shows(3, true));
@@ -147,21 +145,24 @@ void TestFaultsEndToEnd::lateReplyIsNotTakenForTheNextChannel()
 
 void TestFaultsEndToEnd::nothingIsSentIntoAReplyStillComing()
 {
-    Line line("1,3,40,1", 9600);
-    // Channel 1's reply comes a byte every 40 ms, over 3 s: longer than the
-    // longest wait for a quiet line. A request written meanwhile would be
-    // heard by the module and answered once its trickle is out, when the
-    // answer could land in a later request's exchange.
-    QVERIFY(line.start({"pieces:1:40,fc=3,channel=1,count=1"}));
-    line.tool.click("cmdOnceDo1");
+    Line line("1,3,80,1", 9600);
+    // Channel 1's 165-byte reply comes a byte every 40 ms, over 6 s: longer
+    // than the wait for its end and the longest wait for a quiet line of
+    // each later channel. A request written meanwhile would be heard by the
+    // module and answered once its trickle is out, when the answer could
+    // land in a later request's exchange.
+    QVERIFY(line.start({"pieces:1:40,fc=3,channel=1,count=1"}, 80));
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 1, kTimeoutMs);
     QCOMPARE(line.sim.requests().size(), 1); // channels 2 and 3 were not written
     QVERIFY(line.shows(2, false));
     QVERIFY(line.shows(3, false));
+    QCOMPARE(line.sim.collisionNotes(), QStringList());
 
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     for (int g = 1; g <= 3; ++g)
         QVERIFY2(line.shows(g, true), qPrintable(QString::number(g)));
+    QCOMPARE(line.sim.collisionNotes(), QStringList());
 }
 
 void TestFaultsEndToEnd::serialNumberAndAddressRequestsNameTheirFault()
@@ -172,19 +173,19 @@ void TestFaultsEndToEnd::serialNumberAndAddressRequestsNameTheirFault()
     QVERIFY(line.start({"corrupt:3,fc=0x25", "exception:4,fc=6", "garbage:13,fc=0x22"}));
     ObservationText& window = line.tool.observation()->text();
 
-    line.tool.click("cmdReadAdd");
+    QVERIFY(line.tool.click("cmdReadAdd"));
     QTRY_COMPARE_WITH_TIMEOUT(line.result(), QStringLiteral("CRC 校验错误"), kTimeoutMs);
     for (const char* box : {"txtCurrentAdd", "txtStationID", "txtObjStationID", "txtSta"})
         QVERIFY2(line.tool.box(box)->text() != QLatin1String("254"), box);
     QCOMPARE(line.tool.box("txtCurrentAdd")->text(), QStringLiteral("0"));
 
     line.tool.setText("txtSearchAdd", "1");
-    line.tool.click("cmdAutoSearch");
+    QVERIFY(line.tool.click("cmdAutoSearch"));
     QTRY_COMPARE_WITH_TIMEOUT(line.result(), QStringLiteral("异常应答 04 从站设备故障"), kTimeoutMs);
     QVERIFY(window.text().isEmpty());
 
     line.tool.setText("txtObjStationID", "1");
-    line.tool.click("cmdAutoInput");
+    QVERIFY(line.tool.click("cmdAutoInput"));
     QTRY_COMPARE_WITH_TIMEOUT(line.result(), QStringLiteral("CRC 校验错误"), kTimeoutMs);
     QVERIFY(window.text().isEmpty());
 

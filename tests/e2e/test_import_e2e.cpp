@@ -1,6 +1,6 @@
 #include "link/commport.h"
 #include "core/protocol/frames.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "ui/serials/importcontroller.h"
 #include "ui/serials/observationwindow.h"
 #include "simtool.h"
@@ -64,23 +64,23 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     QDir(tool.folder()).mkpath(QStringLiteral("txt"));
     ObservationText& window = tool.observation()->text();
     int replies = 0;
-    QObject::connect(tool.transaction(), &Transaction::replyHandled, [&] { ++replies; });
+    QObject::connect(tool.link(), &LinkMaster::finished, [&](const LinkExchange& e) { replies += e.ok(); });
 
     // Read back the first 20 positions of channel 1 and save them.
     tool.setText("txtSta", "1");
     tool.setText("txtChnId", "1");
     tool.setText("TXTsensorID", "20");
-    tool.click("cmdReadSensorID");
+    QVERIFY(tool.click("cmdReadSensorID"));
     QTRY_COMPARE_WITH_TIMEOUT(replies, 1, kTimeoutMs);
     QCOMPARE(ListedSerials(window.text()), channel1);
     const QString file = tool.folder() + QStringLiteral("/txt/channel1.txt");
     tool.dialogs.saveAnswers << file;
-    tool.click("cmdSaveSn");
+    QVERIFY(tool.click("cmdSaveSn"));
     QVERIFY(QFile::exists(file));
 
     // Import the file: the listing and entry 1 in the check window.
     tool.dialogs.openAnswers << file;
-    tool.click("cmdOpenFile");
+    QVERIFY(tool.click("cmdOpenFile"));
     QVERIFY2(tool.dialogs.messages.isEmpty(), qPrintable(tool.dialogs.texts().join('|')));
     QCOMPARE(tool.window().importer()->imported().ImportedCount, 20);
     QVERIFY(window.text().startsWith(QStringLiteral("本次共导入20个序列号\r\n")));
@@ -93,7 +93,7 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
     tool.setText("txtObjChannelID", "4");
     tool.setText("txtTimer5", "150");
     replies = 0;
-    tool.click("cmdWriteAllSn");
+    QVERIFY(tool.click("cmdWriteAllSn"));
     QTRY_COMPARE_WITH_TIMEOUT(tool.dialogs.texts(), QStringList{QStringLiteral("操作结束")}, kTimeoutMs);
     QVERIFY(!tool.Timer5()->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(replies, 20, kTimeoutMs);
@@ -102,7 +102,7 @@ void TestImportEndToEnd::readBackSaveImportAndWriteToAnotherChannel()
 
     // Channel 4 now holds channel 1's serial numbers in the same positions.
     tool.setText("txtChnId", "4");
-    tool.click("cmdReadSensorID");
+    QVERIFY(tool.click("cmdReadSensorID"));
     QTRY_COMPARE_WITH_TIMEOUT(replies, 21, kTimeoutMs);
     QCOMPARE(ListedSerials(window.text()), channel1);
     QCOMPARE(tool.dialogs.texts(), QStringList{QStringLiteral("操作结束")});
@@ -130,15 +130,15 @@ void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
     out.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
     out.close();
     tool.dialogs.openAnswers << file;
-    tool.click("cmdOpenFile");
+    QVERIFY(tool.click("cmdOpenFile"));
     tool.setText("txtObjChannelID", "4");
     tool.setText("txtTimer5", "100");
-    tool.click("cmdWriteAllSn");
+    QVERIFY(tool.click("cmdWriteAllSn"));
     QTRY_VERIFY_WITH_TIMEOUT(writesLogged() >= 2, kTimeoutMs);
 
     // A start refused for its interval stops it.
     tool.setText("txtTimer5", "abc");
-    tool.click("cmdWriteAllSn");
+    QVERIFY(tool.click("cmdWriteAllSn"));
     QCOMPARE(tool.dialogs.texts().size(), 1);
     QVERIFY(!tool.Timer5()->isActive());
 
@@ -147,7 +147,7 @@ void TestImportEndToEnd::refusedRestartStopsTheAutomaticImport()
     tool.setText("txtSta", "1");
     tool.setText("txtChnId", "1");
     tool.setText("TXTsensorID", "60");
-    tool.click("cmdReadSensorID");
+    QVERIFY(tool.click("cmdReadSensorID"));
     ObservationText& window = tool.observation()->text();
     QTRY_COMPARE_WITH_TIMEOUT(ListedSerials(window.text()).size(), 60, kTimeoutMs);
     const QList<QByteArray> requests = sim.requests();

@@ -5,7 +5,6 @@
 #include "core/acquisition/temperaturedecode.h"
 #include "core/monitor/linkmonitor.h"
 #include "core/settings/modulelist.h"
-#include "link/eventwait.h"
 #include "sensors.h"
 #include "simtool.h"
 #include "testfiles.h"
@@ -60,7 +59,6 @@ QString FixedText(int address, int channel, int sensor, const QString& decimalPo
 class TestModulesEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
     void scanFindsTheModulesAndNothingElse_data();
     void scanFindsTheModulesAndNothingElse();
     void roundReadsEveryModule_data();
@@ -83,11 +81,13 @@ void TestModulesEndToEnd::scanFindsTheModulesAndNothingElse()
     QFETCH(QStringList, faults);
     SimTool line("1,1,40,1", 9600);
     QVERIFY(line.start(kThreeModules + faults));
-    line.tool.click("cmdScanBus");
+    QVERIFY(line.tool.click("cmdScanBus"));
     line.tool.setText("txtScanLast", "12");
-    line.tool.click("cmdScanStart");
+    line.tool.press("cmdScanStart");
+    const BusScanWindow* scan = line.tool.window().busScanWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!scan->scanning(), 20000);
 
-    const FoundModulesModel& found = line.tool.window().busScanWindow()->found();
+    const FoundModulesModel& found = scan->found();
     QStringList rows;
     for (const FoundModule& m : found.modules())
         rows << QStringLiteral("%1 %2").arg(m.address).arg(StatusName(m.verdict));
@@ -122,15 +122,15 @@ void TestModulesEndToEnd::roundReadsEveryModule()
     window.findChild<QCheckBox*>("chkRecord")->click();
     const LinkStatsModel& stats = window.linkMonitor().stats();
     // Without "全部模块" a pass is the designed one, of the grid's module only.
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
     const QList<int> designedPass{LinkStatsModel::ChannelKey(station.toInt(), 1),
                                   LinkStatsModel::ChannelKey(station.toInt(), 2)};
     QCOMPARE(stats.keys(), designedPass);
 
-    line.tool.click("cmdDataTable");
+    QVERIFY(line.tool.click("cmdDataTable"));
     DataWindow& data = window.dataViews()->dataWindow();
     data.chkAllModules()->click();
-    line.tool.click("cmdOnceDo1");
+    QVERIFY(line.tool.click("cmdOnceDo1"));
 
     // Every module recorded under its own address, and nothing of 12 (the
     // lines of the designed pass are among them).

@@ -6,7 +6,6 @@
 #include "ui/shell/controls.h"
 #include "core/acquisition/temperaturedecode.h"
 #include "link/commport.h"
-#include "link/eventwait.h"
 #include "sensors.h"
 #include "simtool.h"
 
@@ -34,8 +33,6 @@ quint16 Expected(int channel, int position)
 class TestReconnectE2e : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void cycleGoesOnWhenTheLineIsBack_data();
     void cycleGoesOnWhenTheLineIsBack();
 };
@@ -43,15 +40,17 @@ private slots:
 void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack_data()
 {
     QTest::addColumn<QString>("start");        // the button that starts the cycle
+    QTest::addColumn<QString>("stop");         // the button that stops it
     QTest::addColumn<QString>("intervalBox");
     QTest::addColumn<QList<int>>("groups");    // the groups the cycle fills
-    QTest::newRow("single-channel cycle") << "cmdOneM" << "txtTimerSet(0)" << QList<int>{2};
-    QTest::newRow("all-channel cycle") << "CmdReadDataCircle" << "txtTimerSet(1)" << QList<int>{1, 2, 3};
+    QTest::newRow("single-channel cycle") << "cmdOneM" << "cmdStopOnce" << "txtTimerSet(0)" << QList<int>{2};
+    QTest::newRow("all-channel cycle") << "CmdReadDataCircle" << "cmdStopCircle" << "txtTimerSet(1)" << QList<int>{1, 2, 3};
 }
 
 void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
 {
     QFETCH(QString, start);
+    QFETCH(QString, stop);
     QFETCH(QString, intervalBox);
     QFETCH(QList<int>, groups);
     const QStringList simArgs{"--baud", "9600", "--fixed", "--sensors", QString::number(kSensors)};
@@ -75,7 +74,7 @@ void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
 
     tool.setText("txtChannel", "2");
     tool.setText(intervalBox, "200");
-    tool.click(start);
+    tool.press(start);
     QTRY_VERIFY_WITH_TIMEOUT(decoded.size() >= 2, 10000);
 
     // The line goes in the middle of the cycle.
@@ -94,6 +93,9 @@ void TestReconnectE2e::cycleGoesOnWhenTheLineIsBack()
     QTRY_VERIFY(port.portOpen());
     for (int g : groups)
         QTRY_VERIFY_WITH_TIMEOUT(decoded.contains(g), 10000);
+    // Stopped before the boxes are looked at: each read blanks its group
+    // when its request goes out. A pass that is running finishes.
+    QVERIFY(tool.click(stop));
 
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     for (int g = 1; g <= kChannels; ++g) {

@@ -1,6 +1,5 @@
 // The record file of the temperatures, written while the tool reads the
 // simulated module with fixed temperatures.
-#include "link/eventwait.h"
 #include "readonlyfolder.h"
 #include "sensors.h"
 #include "simtool.h"
@@ -105,8 +104,6 @@ const QDateTime kBeforeMidnight(QDate(2026, 12, 15), QTime(23, 59, 59, 500));
 class TestRecordingSim : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void twoPassesExactBytes_data();
     void twoPassesExactBytes();
     void folderThatCannotBeWritten();
@@ -133,15 +130,15 @@ void TestRecordingSim::twoPassesExactBytes()
     QVERIFY(rig.start(start, simArgs));
     rig.chkRecord()->click();
     QVERIFY(rig.chkRecord()->isChecked());
-    rig.line.tool.click("cmdOnceDo1");
-    rig.line.tool.click("cmdOnceDo1");
+    QVERIFY(rig.line.tool.click("cmdOnceDo1"));
+    QVERIFY(rig.line.tool.click("cmdOnceDo1"));
     QCOMPARE(rig.line.sim.requests().size(), 6);
     QCOMPARE(rig.files(), Expected(start, channels));
     QVERIFY(rig.line.tool.dialogs.messages.isEmpty());
 
     // Unchecked, the file stays as it is.
     rig.chkRecord()->click();
-    rig.line.tool.click("cmdOnceDo1");
+    QVERIFY(rig.line.tool.click("cmdOnceDo1"));
     QCOMPARE(rig.files(), Expected(start, channels));
 }
 
@@ -153,7 +150,7 @@ void TestRecordingSim::folderThatCannotBeWritten()
     Rig rig;
     QVERIFY(rig.start(kBeforeMidnight));
     rig.chkRecord()->click();
-    rig.line.tool.click("cmdOnceDo1");
+    QVERIFY(rig.line.tool.click("cmdOnceDo1"));
     const QMap<QString, QByteArray> firstPass = Expected(kBeforeMidnight, {1, 2, 3});
     QCOMPARE(rig.files(), firstPass);
     // The message waits for the end of the pass: its box must not hold
@@ -164,7 +161,7 @@ void TestRecordingSim::folderThatCannotBeWritten()
                      [&] { shownDuringThePass = int(rig.line.tool.dialogs.messages.size()); });
     {
         ReadOnlyFolder readOnly(rig.records());
-        rig.line.tool.click("cmdOnceDo1");
+        QVERIFY(rig.line.tool.click("cmdOnceDo1"));
         QTRY_COMPARE(rig.line.tool.dialogs.messages.size(), 1);
     }
     QCOMPARE(shownDuringThePass, 0);
@@ -177,7 +174,7 @@ void TestRecordingSim::folderThatCannotBeWritten()
     // The pass read every channel, and the next one runs and writes nothing.
     QCOMPARE(rig.line.sim.requests().size(), 6);
     QCOMPARE(rig.line.tool.box("txtValue3(3)")->text(), QString("10") + QLocale::system().decimalPoint() + "41");
-    rig.line.tool.click("cmdOnceDo1");
+    QVERIFY(rig.line.tool.click("cmdOnceDo1"));
     QCOMPARE(rig.line.sim.requests().size(), 9);
     QCOMPARE(rig.files(), firstPass);
     QCOMPARE(rig.line.tool.dialogs.messages.size(), 1);

@@ -1,7 +1,6 @@
 // The commissioning report of a session on the simulated module with fixed
 // temperatures: two passes, the serial numbers of two channels read back,
 // then the PDF, read back with pdftotext and pdffonts.
-#include "link/eventwait.h"
 #include "simtool.h"
 #include "testfiles.h"
 #include "ui/acquisition/acquisitioncontroller.h"
@@ -93,8 +92,6 @@ QList<int> FullWidthRowHeights(const QString& pdf, const QString& folder)
 class TestReportSim : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { EventWait::resetAbort(); }
-
     void reportOfAFixedSession();
     void reportOf160SensorsWhileAChannelIsRead();
 };
@@ -105,8 +102,8 @@ void TestReportSim::reportOfAFixedSession()
     SimTool line{"1,3,4,1", 9600};
     QVERIFY(line.start(kSimArgs));
     ToolFixture& tool = line.tool;
-    tool.click("cmdOnceDo1");
-    tool.click("cmdOnceDo1");
+    QVERIFY(tool.click("cmdOnceDo1"));
+    QVERIFY(tool.click("cmdOnceDo1"));
     // The simulator logs what it sent as it goes: its log may lag the tool.
     QTRY_COMPARE_WITH_TIMEOUT(line.sim.replies().size(), 6, kTimeoutMs);
 
@@ -114,14 +111,14 @@ void TestReportSim::reportOfAFixedSession()
     tool.setText("TXTsensorID", "4");
     for (const char* channel : {"1", "2"}) {
         tool.setText("txtChnId", channel);
-        tool.click("cmdReadSensorID");
+        QVERIFY(tool.click("cmdReadSensorID"));
         QTRY_VERIFY_WITH_TIMEOUT(readBacks.size() == QString::fromLatin1(channel).toInt(), kTimeoutMs);
     }
 
     // The name chosen lacks ".pdf", in a folder not made yet.
     const QString chosen = QDir(tool.folder()).filePath(QStringLiteral("报告/调试"));
     tool.dialogs.saveAnswers << chosen;
-    tool.click("cmdReport");
+    QVERIFY(tool.click("cmdReport"));
     const QString file = chosen + ".pdf";
     QVERIFY(ReadFileBytes(file).startsWith("%PDF-"));
     QCOMPARE(QDir(tool.folder() + "/报告").entryList(QDir::Files), QStringList({"调试.pdf"}));

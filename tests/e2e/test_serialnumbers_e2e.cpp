@@ -1,5 +1,5 @@
 #include "link/commport.h"
-#include "link/transaction.h"
+#include "link/linkmaster.h"
 #include "ui/serials/observationwindow.h"
 #include "ui/serials/serialnumbercontroller.h"
 #include "simtool.h"
@@ -58,13 +58,13 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     ToolFixture& tool = line.tool;
     ObservationText& window = tool.observation()->text();
     int replies = 0;
-    QObject::connect(tool.transaction(), &Transaction::replyHandled, [&] { ++replies; });
+    QObject::connect(tool.link(), &LinkMaster::finished, [&](const LinkExchange& e) { replies += e.ok(); });
 
     // The search of channels 1 to 10 finds every sensor on a bus.
     tool.setText("txtSearchAdd", "1");
     tool.setText("txtSearchChannel", "1");
     tool.setText("txtSearchNum", "10");
-    tool.click("cmdAutoSearch");
+    QVERIFY(tool.click("cmdAutoSearch"));
     QTRY_COMPARE_WITH_TIMEOUT(replies, 1, kTimeoutMs);
     QString expected = QStringLiteral("01#设备下：\r\n");
     for (int channel = 1; channel <= 10; ++channel) {
@@ -87,7 +87,7 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     tool.setText("txtSta", "1");
     tool.setText("txtChnId", "3");
     tool.setText("TXTsensorID", "20");
-    tool.click("cmdReadSensorID");
+    QVERIFY(tool.click("cmdReadSensorID"));
     QTRY_COMPARE_WITH_TIMEOUT(replies, 2, kTimeoutMs);
     QByteArray file = "20\r\n";
     QString listing = QStringLiteral("01#设备,通道03下：\r\n20\r\n");
@@ -98,7 +98,7 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     QCOMPARE(window.text(), listing);
 
     tool.dialogs.saveAnswers << tool.filePath("channel3");
-    tool.click("cmdSaveSn");
+    QVERIFY(tool.click("cmdSaveSn"));
     QCOMPARE(ReadFileBytes(tool.filePath("channel3.txt")), file);
     QVERIFY(tool.dialogs.messages.isEmpty());
 
@@ -106,7 +106,7 @@ void TestSerialNumbersEndToEnd::searchReadBackAndSave()
     tool.setText("txtObjStationID", "1");
     tool.setText("txtObjChnid", "2");
     tool.setText("txtSensorReadID", "5");
-    tool.click("cmdAutoInput");
+    QVERIFY(tool.click("cmdAutoInput"));
     QTRY_COMPARE_WITH_TIMEOUT(replies, 3, kTimeoutMs);
     QCOMPARE(window.text(), QStringLiteral("01#设备下：\r\n通道 02 编号05 ->序列号：识别  [成功]\r\n\"")
                                 + sensors.value(2).at(0).serial + QStringLiteral("\"\r\n"));

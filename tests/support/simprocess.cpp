@@ -25,6 +25,21 @@ QByteArray bytesOfLine(const QString& line, const QString& kind)
     return QByteArray::fromHex(fields.join(QString()).toLatin1());
 }
 
+// N of the last line "COLLISIONS N" of the simulator's stderr; -1 when
+// there is none.
+int CollisionsIn(const QString& errorOutput)
+{
+    const QStringList lines = errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QStringList fields = it->trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = false;
+        const int n = fields.size() == 2 && fields.first() == QLatin1String("COLLISIONS") ? fields.last().toInt(&ok) : -1;
+        if (ok && n >= 0)
+            return n;
+    }
+    return -1;
+}
+
 } // namespace
 
 SimProcess::SimProcess() = default;
@@ -89,6 +104,8 @@ void SimProcess::stop()
     }
     m_exitCode = m_process->exitCode();
     m_exitedNormally = m_process->exitStatus() == QProcess::NormalExit;
+    m_errorOutput = QString::fromLocal8Bit(m_process->readAllStandardError());
+    m_reportedCollisions = CollisionsIn(m_errorOutput);
     m_process.reset();
 }
 
@@ -151,6 +168,16 @@ QList<QByteArray> SimProcess::framesOf(const QString& kind) const
     return frames;
 }
 
+QStringList SimProcess::collisionNotes() const
+{
+    QStringList notes;
+    for (const QString& line : logLines()) {
+        if (line.section(QLatin1Char(' '), 2, 3) == QLatin1String("NOTE collision:"))
+            notes << line;
+    }
+    return notes;
+}
+
 QList<QByteArray> SimProcess::requests() const
 {
     return framesOf(QStringLiteral("RX"));
@@ -178,13 +205,7 @@ QList<int> SimProcess::answerTimesMs() const
 
 bool SimProcess::waitForReplies(int count, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (replies().size() < count) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return replies().size() >= count; }, timeoutMs);
 }
 
 QStringList SimProcess::listSerials(const QString& simPath, const QStringList& extraArgs)

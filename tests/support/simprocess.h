@@ -47,6 +47,15 @@ public:
     // its last byte went out); false on timeout.
     bool waitForReplies(int count, int timeoutMs = 5000) const;
 
+    // The log's notes of request bytes that came in while the module was
+    // busy sending or about to send (the simulator's "NOTE collision: ...").
+    QStringList collisionNotes() const;
+    // After stop(): N of the simulator's last line "COLLISIONS N" on stderr,
+    // or -1 when it printed none (a simulator that does not count them).
+    int reportedCollisions() const { return m_reportedCollisions; }
+    // After stop(): what the simulator wrote to stderr.
+    QString errorOutput() const { return m_errorOutput; }
+
     // Runs `simPath --list-serials extraArgs` and returns its lines
     // ("ADDR CH N XX XX XX XX XX XX XX XX"); empty when it fails.
     static QStringList listSerials(const QString& simPath, const QStringList& extraArgs);
@@ -60,4 +69,6 @@ private:
     QString m_devicePath;
     int m_exitCode = -1;
     bool m_exitedNormally = false;
+    int m_reportedCollisions = -1;
+    QString m_errorOutput;
 };

@@ -288,6 +288,8 @@ void AcquisitionController::channelRead(int address, int channel, bool displayed
 {
     // Only a reply that passed the check is decoded; the group of a channel
     // whose reply failed or did not come stays blank.
+    if (displayed && exchange.end != RequestEnd::Answered)
+        blank(channel); // not written (a busy line): its turn blanks it all the same
     m_passShow.done(exchange, [&](const QByteArray& reply) {
         if (displayed)
             decodeInto(reply, address, channel, m_links.module.SensorsPerChannel);

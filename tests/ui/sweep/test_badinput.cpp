@@ -183,7 +183,7 @@ QString BoxName(QLineEdit* box)
 // serial numbers, so that every button has something to do.
 struct Rig {
     ModuleLinePort port;
-    ToolFixture tool{"1,1,40,1", "4,9600"};
+    ToolFixture tool{"1,1,40,1", "4,19200"}; // the fastest line: the sweep clicks thousands of times
 
     Rig()
     {
