@@ -95,7 +95,14 @@ void LinkMaster::onBytes(const QByteArray& bytes)
     const qint64 now = nowUs();
     m_lastHeardUs = now;
     if (m_current && m_phase != Phase::Idle) {
-        m_received.add(bytes, now);
+        // Bytes the device held back until the deadline came at some time
+        // before it: right behind those before them, as far as anyone can
+        // tell, never after a silence that nobody saw.
+        qint64 at = now;
+        if (m_heldBack && !m_received.isEmpty())
+            at = std::min(now, m_received.lastUs() + qint64(bytes.size()) * m_received.byteUs());
+        m_heldBack = false;
+        m_received.add(bytes, at);
         assess();
         return;
     }
@@ -187,6 +194,7 @@ void LinkMaster::write(std::unique_ptr<Entry> entry)
     const quint32 deadlineMs = ReplyDeadlineMs(request.waitMs, request.replyLength, baud, int(request.frame.size()));
     m_line.deadlineUs = now + qint64(deadlineMs) * kUsPerMs;
     m_received = Arrivals(ByteUs(baud));
+    m_heldBack = false;
     m_current = std::move(entry);
     m_phase = Phase::Awaiting;
     const bool sent = m_port.output(request.frame);
@@ -242,7 +250,8 @@ void LinkMaster::assess()
         m_port.holdReceive(0);
         if (now - m_line.deadlineUs >= qint64(kQuietLineMaxMs) * kUsPerMs)
             return conclude();
-        m_settle.start(int(FrameGapMs(m_port.baudRate())));
+        m_confirmUs = confirmationUs(m_received.bytes().mid(a.answer->at, a.answer->length));
+        m_settle.start(int((m_confirmUs + kUsPerMs - 1) / kUsPerMs));
         return;
     }
     if (m_phase == Phase::Confirming) {
@@ -262,6 +271,7 @@ void LinkMaster::deadlinePassed()
     m_port.holdReceive(0);
     if (m_phase == Phase::Awaiting && m_port.undeliveredBytes() > 0) {
         // What the device held back comes first.
+        m_heldBack = true;
         m_phase = Phase::Overdue;
         m_settle.start(kHeldBytesMs);
         return;
@@ -282,9 +292,8 @@ void LinkMaster::settle()
     const qint64 now = nowUs();
     const qint64 quietUs = now - std::max(m_line.writtenUs, m_received.lastUs());
     if (m_phase == Phase::Confirming) {
-        const qint64 gapUs = qint64(FrameGapMs(baud)) * kUsPerMs;
-        if (quietUs < gapUs && now - m_line.deadlineUs < qint64(kQuietLineMaxMs) * kUsPerMs) {
-            m_settle.start(int((gapUs - quietUs + kUsPerMs - 1) / kUsPerMs));
+        if (quietUs < m_confirmUs && now - m_line.deadlineUs < qint64(kQuietLineMaxMs) * kUsPerMs) {
+            m_settle.start(int((m_confirmUs - quietUs + kUsPerMs - 1) / kUsPerMs));
             return;
         }
         return conclude();
@@ -301,6 +310,32 @@ void LinkMaster::settle()
     conclude();
 }
 
+// How long the line must stay quiet behind an answer before it counts. A
+// module that answers a request twice, or late, sends its second frame some
+// milliseconds after the first: too late for the frame gap, and then taken
+// for the next request's answer. A line that has shown such frames lately,
+// and an answer that is a byte-for-byte copy of the last one, are watched
+// for a frame's silence instead, within which a second answer is seen.
+qint64 LinkMaster::confirmationUs(const QByteArray& answer) const
+{
+    const int baud = m_port.baudRate();
+    const bool suspect = m_watchful > 0 || (!m_lastAnswer.isEmpty() && answer == m_lastAnswer);
+    return qint64(suspect ? FrameSilenceMs(baud) : FrameGapMs(baud)) * kUsPerMs;
+}
+
+void LinkMaster::noteWhatCame(const ExchangeEnd& end)
+{
+    const ReplyStatus status = end.verdict.status;
+    const bool odd = status == ReplyStatus::Duplicate || status == ReplyStatus::Early
+        || !AssessReply(m_line, m_received).excluded.isEmpty();
+    if (odd)
+        m_watchful = kWatchfulExchanges;
+    else if (m_watchful > 0)
+        --m_watchful;
+    if (end.verdict.ok())
+        m_lastAnswer = m_received.bytes().mid(end.reply.at, end.reply.length);
+}
+
 void LinkMaster::conclude()
 {
     m_deadline.stop();
@@ -308,6 +343,7 @@ void LinkMaster::conclude()
     m_phase = Phase::Idle;
     m_port.holdReceive(0);
     const ExchangeEnd end = EndExchange(m_line, m_received);
+    noteWhatCame(end);
     const QByteArray& bytes = m_received.bytes();
     const quint64 serial = m_current->exchange.serial;
     const RequestKind kind = m_current->exchange.request.kind;

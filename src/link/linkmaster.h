@@ -114,6 +114,8 @@ private:
     void deadlinePassed();
     void settle();
     void conclude();
+    qint64 confirmationUs(const QByteArray& answer) const;
+    void noteWhatCame(const ExchangeEnd& end);
     void finish(std::unique_ptr<Entry> entry, RequestEnd end);
     void flushStray();
     void record(LinkRecord r);
@@ -133,6 +135,13 @@ private:
     qint64 m_quietNeededUs = 0;  // what the next request waits for
     qint64 m_headWaitsSinceUs = -1; // when the request first in the queue began to wait for its turn
     int m_inHandlers = 0;
+    // The line is watched closely for this many more exchanges after one
+    // that brought a duplicate, an early or another excluded reply.
+    static constexpr int kWatchfulExchanges = 20;
+    int m_watchful = 0;
+    QByteArray m_lastAnswer; // the bytes of the last answer that passed the check
+    qint64 m_confirmUs = 0;  // the quiet that confirms the answer now waited for
+    bool m_heldBack = false; // the device held bytes back until the deadline
     bool m_closing = false;
 
     QTimer m_dispatch;  // the next request's turn (also: the quiet line it waits for)

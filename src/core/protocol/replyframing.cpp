@@ -71,6 +71,13 @@ private:
         return 0;
     }
     bool gapBefore(int i) const { return m_in.silenceBeforeUs(i) >= m_line.gapUs; }
+    // The silence between the end of one span and the start of a later one,
+    // as far as the pieces show it.
+    qint64 silenceBetween(const ByteSpan& first, const ByteSpan& later) const
+    {
+        const qint64 lineUs = qint64(later.at - first.end() + 1) * m_in.byteUs();
+        return m_in.latestUs(later.at) - m_in.latestUs(first.end() - 1) - lineUs;
+    }
     int wanted(int tail) const;
 
     const ExchangeLine& m_line;
@@ -104,15 +111,32 @@ ReplyAssessment Scan::run()
     }
 
     const qint64 leftLineUs = m_line.writtenUs + qint64(m_line.request.size()) * m_in.byteUs();
+    QVector<ReplyStatus> verdicts;
     for (int k = 0; k < candidates.size(); ++k) {
         const Candidate& c = candidates.at(k);
         const ByteSpan span = c.span;
         ReplyStatus why = ReplyStatus::Ok;
         const bool afterReply = k > 0 && candidates.at(k - 1).span.end() == span.at && !gapBefore(span.at);
         const bool afterKind = c.frameStart < span.at && kindStartsAt(c.frameStart) != 0;
-        if (m_in.latestUs(span.at) < leftLineUs)
+        // A module's clock may run a little fast: the bytes behind the first
+        // in its piece may have taken up to 3 % less line time than ours.
+        const qint64 fastClockUs = qint64(m_n - span.at) * m_in.byteUs() * 3 / 100;
+        // Another reply of the kind within a frame's silence after this one:
+        // two answers to one request (a duplicate, or a late reply and then
+        // the right one) cannot be told apart.
+        const bool followed = k + 1 < candidates.size()
+            && silenceBetween(span, candidates.at(k + 1).span) < m_line.silenceUs;
+        // Behind one that came too early to answer this request (a late reply
+        // to the one before), the module's answer to this one follows; a
+        // copy of the early one does not count as that.
+        const auto sameBytes = [&](const ByteSpan& other) {
+            return other.length == span.length && m_bytes.mid(other.at, other.length) == m_bytes.mid(span.at, span.length);
+        };
+        const bool preceded = k > 0 && silenceBetween(candidates.at(k - 1).span, span) < m_line.silenceUs
+            && (verdicts.at(k - 1) != ReplyStatus::Early || sameBytes(candidates.at(k - 1).span));
+        if (m_in.latestUs(span.at) + fastClockUs < leftLineUs)
             why = ReplyStatus::Early;
-        else if (afterReply || afterKind)
+        else if (afterReply || afterKind || followed || preceded)
             why = ReplyStatus::Duplicate;
         else if (span.end() < m_n && !gapBefore(span.end())) {
             const int next = kindStartsAt(span.end());
@@ -121,14 +145,17 @@ ReplyAssessment Scan::run()
             else if (next == -1)
                 a.undecided = true;
         }
+        verdicts.append(why);
         if (why == ReplyStatus::Ok && !a.answer) {
             a.answer = span;
             continue;
         }
         if (why == ReplyStatus::Ok)
-            continue; // a later reply, after a silence: stray
+            continue; // a later reply, after a frame's silence: stray
         a.excluded.append({span, why});
-        if (a.answer && a.answer->end() == span.at && why == ReplyStatus::Duplicate) {
+        const bool answerRanIntoIt = a.answer && (a.answer->end() == span.at
+                                                  || silenceBetween(*a.answer, span) < m_line.silenceUs);
+        if (answerRanIntoIt && why == ReplyStatus::Duplicate) {
             // The answer ran into this one.
             a.excluded.insert(a.excluded.size() - 1, {*a.answer, ReplyStatus::Duplicate});
             a.answer.reset();

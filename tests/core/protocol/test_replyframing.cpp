@@ -132,8 +132,14 @@ void TestReplyFraming::verdicts_data()
         "R0+85 S85+1");
     row("duplicate right behind the reply", read4, Paced(reply4 + reply4, 15), ReplyStatus::Duplicate, 85,
         "R0+85 S85+85");
-    row("a copy 20 ms after the reply is stray", read4, Paced(reply4, 15) + Paced(reply4, 125),
-        ReplyStatus::Ok, 85, "R0+85 S85+85");
+    // Seen within one wait (a line already under suspicion is watched for a
+    // frame's silence after a reply): two answers, neither taken.
+    row("a copy 20 ms after the reply: neither is taken", read4, Paced(reply4, 15) + Paced(reply4, 125),
+        ReplyStatus::Duplicate, 85, "R0+85 S85+85");
+    row("a late reply after the request left, the right one 10 ms after it", read4,
+        Paced(reply3, 12) + Paced(reply4, 110), ReplyStatus::Duplicate, 85, "R0+85 S85+85");
+    row("a copy after a frame's silence is stray", read4, Paced(reply4, 15) + Paced(reply4, 160), ReplyStatus::Ok,
+        85, "R0+85 S85+85");
     row("late reply of the channel before, then the right one", read4, Paced(reply3 + reply4, 0),
         ReplyStatus::Early, 85, "R0+85 S85+85");
     row("late reply early, the right one after a silence", read4, Paced(reply3, 0) + Paced(reply4, 100),
