@@ -186,6 +186,7 @@ void LinkMaster::write(std::unique_ptr<Entry> entry)
     const int baud = m_port.baudRate();
     const qint64 now = nowUs();
     m_line = ExchangeLine();
+    m_line.answerToAnother = request.frame == m_lastAnswerRequest ? QByteArray() : m_lastAnswer;
     m_line.request = request.frame;
     m_line.expected = request.expected();
     m_line.writtenUs = now;
@@ -332,8 +333,12 @@ void LinkMaster::noteWhatCame(const ExchangeEnd& end)
         m_watchful = kWatchfulExchanges;
     else if (m_watchful > 0)
         --m_watchful;
-    if (end.verdict.ok())
+    if (end.verdict.ok()) {
         m_lastAnswer = m_received.bytes().mid(end.reply.at, end.reply.length);
+        m_lastAnswerRequest = m_line.request;
+    } else {
+        m_lastAnswer.clear();
+    }
 }
 
 void LinkMaster::conclude()

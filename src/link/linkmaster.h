@@ -139,7 +139,8 @@ private:
     // that brought a duplicate, an early or another excluded reply.
     static constexpr int kWatchfulExchanges = 20;
     int m_watchful = 0;
-    QByteArray m_lastAnswer; // the bytes of the last answer that passed the check
+    QByteArray m_lastAnswer;        // the bytes of the last answer that passed the check
+    QByteArray m_lastAnswerRequest; // the request it answered
     qint64 m_confirmUs = 0;  // the quiet that confirms the answer now waited for
     bool m_heldBack = false; // the device held bytes back until the deadline
     bool m_closing = false;

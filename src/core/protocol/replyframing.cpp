@@ -71,6 +71,20 @@ private:
         return 0;
     }
     bool gapBefore(int i) const { return m_in.silenceBeforeUs(i) >= m_line.gapUs; }
+    // A copy of the answer to the request before, with data that tell one
+    // channel (or position) from another.
+    bool copiesAnswerToAnother(const ByteSpan& span) const
+    {
+        const QByteArray& last = m_line.answerToAnother;
+        if (last.isEmpty() || last.size() != span.length || m_bytes.mid(span.at, span.length) != last)
+            return false;
+        // The data between the three leading bytes and the CRC, in pairs.
+        for (int i = 5; i + 1 < span.length - 2; i += 2) {
+            if (last.at(i) != last.at(3) || last.at(i + 1) != last.at(4))
+                return true;
+        }
+        return false;
+    }
     // The silence between the end of one span and the start of a later one,
     // as far as the pieces show it.
     qint64 silenceBetween(const ByteSpan& first, const ByteSpan& later) const
@@ -136,7 +150,7 @@ ReplyAssessment Scan::run()
             && (verdicts.at(k - 1) != ReplyStatus::Early || sameBytes(candidates.at(k - 1).span));
         if (m_in.latestUs(span.at) + fastClockUs < leftLineUs)
             why = ReplyStatus::Early;
-        else if (afterReply || afterKind || followed || preceded)
+        else if (afterReply || afterKind || followed || preceded || copiesAnswerToAnother(span))
             why = ReplyStatus::Duplicate;
         else if (span.end() < m_n && !gapBefore(span.end())) {
             const int next = kindStartsAt(span.end());

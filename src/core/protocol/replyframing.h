@@ -32,6 +32,11 @@ struct ExchangeLine {
     qint64 gapUs = 0;      // the frame gap (FrameGapMs)
     qint64 silenceUs = 0;  // the silence that ends a frame (FrameSilenceMs)
     qint64 deadlineUs = 0; // when the reply must have come whole
+    // The answer to the request before, when that was another request: a
+    // byte-for-byte copy of it (a duplicate that came late) is no answer to
+    // this one, unless its data are all alike (an unwired channel's reply
+    // looks the same on every channel).
+    QByteArray answerToAnother;
 };
 
 struct ByteSpan {

@@ -105,6 +105,8 @@ private slots:
     void wantedBytes_data();
     void wantedBytes();
     void latestArrivalAndSilence();
+    void copyOfTheAnswerBefore_data();
+    void copyOfTheAnswerBefore();
 };
 
 void TestReplyFraming::verdicts_data()
@@ -257,6 +259,36 @@ void TestReplyFraming::latestArrivalAndSilence()
     QCOMPARE(in.silenceBeforeUs(1), 0);
     QCOMPARE(in.silenceBeforeUs(3), 18000);
     QCOMPARE(in.silenceBeforeUs(5), 0);
+}
+
+// A duplicate that comes after the line fell quiet behind the reply it
+// copies lands in the next request's wait: a copy of the answer to another
+// request is no answer to this one; one whose data are all alike (every
+// channel without a sensor answers the same) may be.
+void TestReplyFraming::copyOfTheAnswerBefore_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the answer to the request before (another one)
+    QTest::addColumn<QByteArray>("came");
+    QTest::addColumn<ReplyStatus>("status");
+    const QByteArray reply3 = Registers(1, 3, 40);
+    QByteArray unwired = Hex("01 03 50");
+    for (int k = 0; k < 40; ++k)
+        unwired += Hex("BA D2");
+    unwired = WithCrc(unwired);
+    QTest::newRow("a copy of channel 3's answer") << reply3 << reply3 << ReplyStatus::Duplicate;
+    QTest::newRow("channel 4's own answer") << reply3 << Registers(1, 4, 40) << ReplyStatus::Ok;
+    QTest::newRow("no sensor on either channel") << unwired << unwired << ReplyStatus::Ok;
+    QTest::newRow("nothing answered before") << QByteArray() << reply3 << ReplyStatus::Ok;
+}
+
+void TestReplyFraming::copyOfTheAnswerBefore()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, came);
+    QFETCH(ReplyStatus, status);
+    ExchangeLine line = Line(Read(4));
+    line.answerToAnother = before;
+    QCOMPARE(EndExchange(line, Received(Paced(came, 15))).verdict.status, status);
 }
 
 QTEST_APPLESS_MAIN(TestReplyFraming)
