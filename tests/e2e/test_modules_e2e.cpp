@@ -132,9 +132,10 @@ void TestModulesEndToEnd::roundReadsEveryModule()
     data.chkAllModules()->click();
     QVERIFY(line.tool.click("cmdOnceDo1"));
 
-    // Every module recorded under its own address, and nothing of 12 (the
-    // lines of the designed pass are among them).
-    QSet<QString> expected;
+    // Every module recorded under its own address (the lines of the designed
+    // pass are among them), and of the silent 12 the one channel asked, with
+    // its verdict.
+    QSet<QString> expected{QStringLiteral("12,1,,,超时")};
     for (int address : {1, 5, 9})
         for (int ch = 1; ch <= 2; ++ch)
             for (int s = 1; s <= kSensors; ++s)

@@ -35,6 +35,10 @@ const QStringList kSimArgs{"--fixed",        "--sensors", QString::number(kSenso
 // simulated with --fixed answers.
 QByteArray Lines(const QDateTime& time, int channel)
 {
+    // A channel that did not answer: one line with its verdict.
+    if (channel < 0)
+        return time.toString("yyyy-MM-ddTHH:mm:ss.zzz").toLatin1() + ",1," + QByteArray::number(-channel) + ",,,"
+            + QStringLiteral("超时").toUtf8() + "\r\n";
     QByteArray lines;
     for (int s = 1; s <= kSensors; ++s) {
         QByteArray value = QByteArray::number(kxsim::fixedTemperature(1, channel, s) / 100.0, 'f', 2) + ",正常";
@@ -113,12 +117,12 @@ void TestRecordingSim::twoPassesExactBytes_data()
 {
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QStringList>("simArgs");
-    QTest::addColumn<QList<int>>("channels"); // the replies decoded, in order
+    QTest::addColumn<QList<int>>("channels"); // the replies decoded, in order (-n: channel n did not answer)
     QTest::newRow("one day") << kNoon << QStringList{} << QList<int>{1, 2, 3, 1, 2, 3};
     // The first reply after midnight opens the new day's file, with its header.
     QTest::newRow("across midnight") << kBeforeMidnight << QStringList{} << QList<int>{1, 2, 3, 1, 2, 3};
-    QTest::newRow("a channel that does not answer writes nothing")
-        << kNoon << QStringList{"--fault", "no-answer,fc=3,channel=2,count=1"} << QList<int>{1, 3, 1, 2, 3};
+    QTest::newRow("a channel that does not answer writes its verdict")
+        << kNoon << QStringList{"--fault", "no-answer,fc=3,channel=2,count=1"} << QList<int>{1, -2, 3, 1, 2, 3};
 }
 
 void TestRecordingSim::twoPassesExactBytes()

@@ -370,6 +370,9 @@ void TestMonitorWindow::monitorRecordsFromStartUp()
     Rig rig;
     rig.answerWith(TemperatureReply(1, 40));
     rig.readOnce(4);
+    // Another channel's values (a copy of channel 4's reply would be no
+    // answer to channel 6).
+    rig.answerWith(TemperatureReply(1, 40, 2100));
     rig.readOnce(6);
     rig.port.inject(Hex("A5")); // no request waits
     // The window was never open; it shows what happened.
@@ -430,6 +433,7 @@ void TestMonitorWindow::pauseClearAndSave()
     auto* pause = window->findChild<QPushButton*>("cmdPause");
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("继续"));
+    rig.answerWith(TemperatureReply(1, 40, 2100));
     rig.readOnce(5);
     rig.monitor().flush();
     QCOMPARE(rig.monitor().traffic().rowCount(), 2);
