@@ -38,11 +38,8 @@ HeatCell ValueCell(int channel, quint16 raw, const AlarmLimits& limits)
     switch (RegisterState(raw)) {
     case SensorState::NotWired: heat.kind = HeatKind::NotWired; return heat;
     case SensorState::NotRecognised: heat.kind = HeatKind::NotRecognised; return heat;
+    case SensorState::NoReading: heat.kind = HeatKind::NoReading; return heat;
     case SensorState::Normal: break;
-    }
-    if (raw == kRegisterNoReading) {
-        heat.kind = HeatKind::NoReading;
-        return heat;
     }
     heat.kind = HeatKind::Value;
     heat.celsius = RegisterHundredths(raw) / 100.0;
