@@ -81,6 +81,10 @@ int main(int argc, char* argv[])
     const int passes = Option(args, "--passes", "5").toInt();
     const QString format = Option(args, "--format", "json");
     const QString mqtt = Option(args, "--mqtt", QString());
+    // How the simulated adapter hands bytes over: 0, each byte as it ends on
+    // the line (a pseudo-terminal wakes the reader for every byte); a USB
+    // adapter hands them over in blocks, every 1 to 16 ms.
+    const QString deliverEvery = Option(args, "--deliver-every", "0");
     constexpr int kChannels = 10;
     constexpr int kSensors = 160;
 
@@ -88,7 +92,9 @@ int main(int argc, char* argv[])
     SimProcess sim;
     QString error;
     if (!sim.start(QStringLiteral(KX_SIM_PATH), dir.path(), 4,
-                   {"--fixed", "--sensors", QString::number(kSensors), "--baud", QString::number(baud)}, &error)) {
+                   {"--fixed", "--sensors", QString::number(kSensors), "--baud", QString::number(baud),
+                    "--deliver-every", deliverEvery},
+                   &error)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return 1;
     }
@@ -110,8 +116,10 @@ int main(int argc, char* argv[])
     // The line time of the passes: each channel's request and its reply.
     const double line = passes * kChannels * kx::LineTimeMs(8 + 2 * kSensors + 5, baud) / 1000.0;
     const double share = 100.0 * cpu.total() / wall;
-    std::printf("kx7300e-cli read --every, %d x %d sensors, %d baud, %s%s\n", kChannels, kSensors, baud,
-                qPrintable(format), mqtt.isEmpty() ? "" : " + MQTT");
+    std::printf("kx7300e-cli read --every, %d x %d sensors, %d baud, %s%s, bytes handed over %s\n", kChannels,
+                kSensors, baud, qPrintable(format), mqtt.isEmpty() ? "" : " + MQTT",
+                deliverEvery == QLatin1String("0") ? "one by one"
+                                                   : qPrintable(QStringLiteral("every %1 ms").arg(deliverEvery)));
     std::printf("  start-up and one pass  %.3f s processor in %.2f s\n", one.cpu.total(), one.wallSeconds);
     std::printf("  %d more passes          %.2f s (line time of requests and replies %.2f s)\n", passes, wall, line);
     std::printf("  processor time         %.3f s: user %.3f s, system %.3f s\n", cpu.total(), cpu.user,

@@ -2,6 +2,7 @@
 # Builds the command-line tool's benchmark (when needed) and runs it against
 # the simulator: read --every at 10 x 160 sensors.
 #   bench/run-cli-benchmark.sh [--baud B] [--passes N] [--format csv|json] [--mqtt mqtt://HOST:PORT]
+#                              [--deliver-every MS]   (the simulated adapter hands bytes over in blocks)
 # Prints the tool's processor time against the time of the passes (goal:
 # under 1 % of a core).
 set -euo pipefail

@@ -49,7 +49,7 @@ bool Connection::plugIn(QString* error)
         return false;
     m_endpoint = std::move(endpoint);
     m_server = std::make_unique<SimServer>(m_endpoint->fd(), m_line, m_faults,
-        LineTiming{m_config.baud, m_config.answerDelayMs}, m_clock, m_log, m_collisions);
+        LineTiming{m_config.baud, m_config.answerDelayMs, m_config.deliverEveryMs}, m_clock, m_log, m_collisions);
     return true;
 }
 

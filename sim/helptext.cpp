@@ -31,6 +31,9 @@ Line:
                            see "Line time and collisions" below
   --answer-delay MS        pause between the end of a request on the line and
                            the first byte of its reply (default 10)
+  --deliver-every MS       hand bytes over in blocks at most every MS ms (0..50),
+                           as a USB adapter does (default 0: each byte as it
+                           ends on the line)
 
 Modules:
   --module ADDR            a module at address 1..249 (repeatable; default: one

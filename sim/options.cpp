@@ -154,6 +154,7 @@ bool readLineOptions(const QCommandLineParser& parser, SimConfig* config, QStrin
         {"port", &config->port, 1, 255},
         {"baud", &config->baud, 50, 4000000},
         {"answer-delay", &config->answerDelayMs, 0, 600000},
+        {"deliver-every", &config->deliverEveryMs, 0, 50},
     };
     for (const IntOption& option : intOptions) {
         const QString name = QLatin1String(option.name);
@@ -237,7 +238,7 @@ bool parseCommandLine(const QStringList& arguments, SimConfig* config, QString* 
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const char* const valued[] = {"link-dir", "port", "device", "baud", "answer-delay", "module", "sensors",
+    const char* const valued[] = {"link-dir", "port", "device", "baud", "answer-delay", "deliver-every", "module", "sensors",
         "sensors-for", "seed", "not-wired", "not-recognised", "fault", "random-faults", "unplug-every", "log"};
     for (const char* name : valued)
         parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));

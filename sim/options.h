@@ -15,6 +15,7 @@ struct SimConfig {
     QString device; // empty: open a pseudo-terminal
     int baud = 9600;
     int answerDelayMs = 10;
+    int deliverEveryMs = 0; // > 0: bytes handed over in blocks this far apart, as a USB adapter does
     LineSetup line;
     QList<Fault> faults;
     RandomFaults randomFaults;

@@ -205,7 +205,9 @@ void SimServer::sendDue()
         part.sent = due;
     }
     if (part.sent < part.bytes.size()) {
-        m_pace.start(ceilMs(part.dueNs.at(part.sent) - now));
+        // A USB adapter hands over what came in blocks: the next one when
+        // its time has come and its byte is due, whichever is later.
+        m_pace.start(qMax(ceilMs(part.dueNs.at(part.sent) - now), m_timing.deliverEveryMs));
         return;
     }
     m_log.tx(part.firstNs, part.bytes);

@@ -19,6 +19,7 @@ class TrafficLog;
 struct LineTiming {
     int baud = 9600;
     int answerDelayMs = 10;
+    int deliverEveryMs = 0; // > 0: what is due is written in blocks at most this often
 };
 
 // Request bytes that ran into the modules' own sending on a half-duplex
