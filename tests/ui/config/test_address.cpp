@@ -52,6 +52,7 @@ private slots:
     void guardRefusesTheRequest_data();
     void guardRefusesTheRequest();
     void closedPortShowsTheRequestAndRed();
+    void aStoppedCycleIsSaid();
 };
 
 void TestAddress::addressFromReply_data()
@@ -163,6 +164,29 @@ void TestAddress::closedPortShowsTheRequestAndRed()
     QCOMPARE(rig.tool.stateText(), QString());
     QCOMPARE(rig.tool.status()->lights()->front(), Light::Red);
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
+}
+
+// The address read stops a running cycle, as every sender of the other
+// pages does: the status frame, on every page, says so until a cycle runs
+// again.
+void TestAddress::aStoppedCycleIsSaid()
+{
+    AddressRig rig;
+    rig.answerWith(WithCrc(Hex("03 25 02 03 00")));
+    rig.tool.setText("txtTimerSet(1)", "60000");
+    QVERIFY(rig.tool.click("CmdReadDataCircle"));
+    QVERIFY(rig.tool.Timer7()->isActive());
+    QVERIFY(rig.tool.click("cmdReadAdd"));
+    QVERIFY(!rig.tool.Timer7()->isActive());
+    QCOMPARE(rig.tool.box("txtCurrentAdd")->text(), QStringLiteral("3"));
+    QVERIFY2(rig.tool.status()->linkResultText().startsWith(QStringLiteral("循环已停止　正常")),
+             qPrintable(rig.tool.status()->linkResultText()));
+    // Started again: the note goes.
+    QVERIFY(rig.tool.click("CmdReadDataCircle"));
+    QVERIFY(!rig.tool.status()->linkResultText().contains(QStringLiteral("循环已停止")));
+    // Stopping a cycle on its own page says nothing of the kind.
+    QVERIFY(rig.tool.click("cmdStopCircle"));
+    QVERIFY(!rig.tool.status()->linkResultText().contains(QStringLiteral("循环已停止")));
 }
 
 QTEST_MAIN(TestAddress)

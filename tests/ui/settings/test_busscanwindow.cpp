@@ -10,6 +10,7 @@
 #include "readonlyfolder.h"
 #include "testfiles.h"
 #include "toolfixture.h"
+#include "ui/shell/statusview.h"
 #include "ui/settings/busscanwindow.h"
 #include "ui/shell/tabcontrol.h"
 #include "ui/shell/texts.h"
@@ -162,6 +163,9 @@ void TestBusScanWindow::scanFindsTheModulesAndStopsTheCycles()
     QVERIFY2(during.startsWith(QStringLiteral("地址 6，剩余约 ")), qPrintable(during));
     QVERIFY(stopEnabled);
     QCOMPARE(rig.progress(), QStringLiteral("扫描完成，找到 4 个模块"));
+    // The status frame, on every page, tells the outcome, not the last empty
+    // probe's timeout; and a cycle the scan stopped is said there too.
+    QCOMPARE(rig.tool.status()->linkResultText(), QStringLiteral("循环已停止　扫描结束：发现 4 个模块"));
     QVERIFY(rig.tool.button("cmdUseModules")->isEnabled());
     QVERIFY(rig.tool.dialogs.messages.isEmpty());
 

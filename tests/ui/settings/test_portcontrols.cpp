@@ -268,6 +268,9 @@ void TestPortControls::unpluggedAdapterIsOpenedAgainWhenBack()
     QCOMPARE(tool.status()->lights()->front(), Light::Red);
     QVERIFY(DeviceLabel(tool).startsWith(QStringLiteral("已断开，等待重新连接…")));
     QVERIFY(tool.window().portController()->reconnectWatch().watching());
+    // Said where the operator works too: the status frame is on every page.
+    QCOMPARE(tool.status()->linkResultText(), QStringLiteral("COM4 已断开，等待重新连接…"));
+    QCOMPARE(tool.status()->lblLinkResult()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     // Back in: opened again by itself, set up as the open button sets it up.
     port.plugIn(QStringLiteral("mem:COM4"));
@@ -275,6 +278,7 @@ void TestPortControls::unpluggedAdapterIsOpenedAgainWhenBack()
     QVERIFY(tool.portFlag());
     QCOMPARE(port.commPort(), 4);
     QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
+    QCOMPARE(tool.status()->linkResultText(), QStringLiteral("COM4 已重新连接"));
     QVERIFY(tool.dialogs.messages.isEmpty());
 }
 
@@ -301,6 +305,7 @@ void TestPortControls::closeEndsTheWatching()
     QVERIFY(!port.portOpen());
     QVERIFY(!tool.portFlag());
     QVERIFY(!DeviceLabel(tool).contains(QStringLiteral("等待重新连接")));
+    QVERIFY(!tool.status()->linkResultText().contains(QStringLiteral("等待重新连接")));
     port.plugIn(QStringLiteral("mem:COM4"));
     QVERIFY(!watch.poll());
     QVERIFY(!port.portOpen());
