@@ -35,6 +35,8 @@ tests=(
   test_faults_e2e
   test_recording_sim
   test_report_sim
+  test_linefaults_e2e     # the line faults: duplicates, echoes, late replies
+  test_memorywindow       # the serial memory backed up, restored, compared
 )
 
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEARCH=win64
@@ -80,16 +82,22 @@ export KX_WINE_SIM_HOST="/bin/bash $top/scripts/wine-sim-host.sh $sim $WINEPREFI
 export LC_ALL=C.UTF-8
 
 # The named tests first, then the rest the build made; KX_WINE_ONLY="a b"
-# runs only those (and not the installer).
+# runs only those (and not the installer). KX_WINE_NO_LINE=1 passes over the
+# named end-to-end tests (they talk to the simulator through COM4), saying so.
 [ -n "${KX_WINE_ONLY:-}" ] && read -r -a tests <<<"$KX_WINE_ONLY"
 run_list=()
+line_tests=("${tests[@]}")
+if [ -n "${KX_WINE_NO_LINE:-}" ] && [ -z "${KX_WINE_ONLY:-}" ]; then
+  echo "wine: the end-to-end tests through COM4 are passed over (KX_WINE_NO_LINE): ${tests[*]}"
+  tests=()
+fi
 for t in "${tests[@]}"; do
   if [ -f "$build/bin/$t.exe" ]; then run_list+=("$t"); else echo "wine: no $t.exe in this build; passed over"; fi
 done
 for exe in "$build"/bin/test_*.exe; do
   [ -n "${KX_WINE_ONLY:-}" ] && break
   t="$(basename "$exe" .exe)"
-  [[ " ${run_list[*]} " == *" $t "* ]] || run_list+=("$t")
+  [[ " ${run_list[*]} " == *" $t "* || " ${line_tests[*]} " == *" $t "* ]] || run_list+=("$t")
 done
 
 # run_one <test>: runs it under Wine; 0 when every case passed or skipped.
