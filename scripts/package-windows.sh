@@ -82,6 +82,14 @@ while [ ${#pending[@]} -gt 0 ]; do
   done < <(imports "$binary")
 done
 find "$deploy" -name '*.dll' -exec "$KX_MINGW_TRIPLET-strip" --strip-unneeded {} +
+# Qt's own Chinese texts (its dialogs and buttons): the catalogues of the
+# same Qt version as the host's, which a catalogue does not depend on. Beside
+# the program, and beside the tests.
+translations=/usr/share/qt6/translations
+for dest in "$deploy/translations" "$build/bin/translations"; do
+  mkdir -p "$dest"
+  cp "$translations/qtbase_zh_CN.qm" "$translations/qtserialport_zh_CN.qm" "$dest/"
+done
 
 (cd "$build" && run cpack -G "NSIS;ZIP")
 installer="$(ls "$build"/kx7300e-tool-*-win64.exe)"

@@ -10,4 +10,5 @@ KX_WINDOWS_PACKAGES=(
   wine wine64 nsis ninja-build cmake dpkg-dev xz-utils
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
   fonts-noto-cjk fonts-dejavu-core
+  qt6-translations-l10n
 )
