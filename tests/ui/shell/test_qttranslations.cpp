@@ -1,6 +1,7 @@
 // Qt's own dialogs and buttons speak Chinese once Qt's translations are
 // loaded, as the tool does at start-up.
 #include "ui/shell/qttranslations.h"
+#include "unixonly.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -52,6 +53,9 @@ private slots:
 
 void TestQtTranslations::dialogsAndButtonsInChinese()
 {
+    // Under Wine the file dialog's file-information thread crashes the
+    // program as it ends, the test passed or not.
+    KX_NOT_UNDER_WINE("Wine: Qt's file dialog crashes at exit");
     // Without the catalogues Qt speaks English.
     const QStringList english = FileDialogTexts();
     QVERIFY2(english.contains(QStringLiteral("&Save")) || english.contains(QStringLiteral("Save")),
