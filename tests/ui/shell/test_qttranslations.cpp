@@ -1,12 +1,9 @@
 // Qt's own dialogs and buttons speak Chinese once Qt's translations are
 // loaded, as the tool does at start-up.
 #include "ui/shell/qttranslations.h"
-#include "unixonly.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,19 +12,20 @@ using namespace kx;
 
 namespace {
 
-// The texts the operator sees on Qt's own file dialog: its buttons and labels.
-QStringList FileDialogTexts()
+// The captions of a standard button box, as Qt's own dialogs show them
+// (a file dialog's 保存/取消 are these buttons), and texts of the file
+// dialog's own. No dialog is made: Qt's file dialog starts a thread of its
+// own that this test has no need of.
+QStringList DialogTexts()
 {
-    QFileDialog dialog(nullptr, QString(), QDir::tempPath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Open | QDialogButtonBox::Cancel
+                             | QDialogButtonBox::Ok);
     QStringList texts;
-    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (!button->text().isEmpty())
-            texts << button->text();
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
+    for (const QAbstractButton* button : buttons.buttons())
+        texts << button->text();
+    texts << QCoreApplication::translate("QFileDialog", "Look in:")
+          << QCoreApplication::translate("QFileDialog", "File &name:")
+          << QCoreApplication::translate("QFileDialog", "Files of type:");
     texts.sort();
     return texts;
 }
@@ -53,28 +51,16 @@ private slots:
 
 void TestQtTranslations::dialogsAndButtonsInChinese()
 {
-    // Under Wine the file dialog's file-information thread crashes the
-    // program as it ends, the test passed or not.
-    KX_NOT_UNDER_WINE("Wine: Qt's file dialog crashes at exit");
     // Without the catalogues Qt speaks English.
-    const QStringList english = FileDialogTexts();
+    const QStringList english = DialogTexts();
     QVERIFY2(english.contains(QStringLiteral("&Save")) || english.contains(QStringLiteral("Save")),
              qPrintable(english.join('|')));
-
     const QStringList loaded = LoadQtTranslations(*qApp);
     QVERIFY2(loaded.contains(QStringLiteral("qtbase")),
              "Qt's Chinese translations are missing: scripts/install-deps.sh installs qt6-translations-l10n");
-
-    const QStringList chinese = FileDialogTexts();
+    const QStringList chinese = DialogTexts();
     QVERIFY2(!HasLatinWord(chinese), qPrintable(chinese.join('|')));
     QVERIFY2(chinese.contains(QStringLiteral("取消")), qPrintable(chinese.join('|')));
-
-    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
-    QStringList captions;
-    for (const QAbstractButton* button : buttons.buttons())
-        captions << button->text().remove(QLatin1Char('&'));
-    QVERIFY2(!HasLatinWord(captions), qPrintable(captions.join('|')));
-
     // The message of a file name that does not exist, in the open dialog.
     const QString missing = QCoreApplication::translate(
         "QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.");
