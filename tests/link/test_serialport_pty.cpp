@@ -168,13 +168,14 @@ private slots:
 
 void TestSerialPortPty::requestAndReplyOverTheRealPort()
 {
+    // Outlives the rig: the link reports to it until the window closes.
+    std::optional<LinkExchange> done;
     PtyRig rig;
     QVERIFY(rig.started());
     ToolFixture& tool = rig.tool;
     PtyPeer& peer = rig.peer;
     QVERIFY(DeviceLabel(tool).contains(QStringLiteral("已打开")));
 
-    std::optional<LinkExchange> done;
     QElapsedTimer sent;
     sent.start();
     QVERIFY(Submit(tool, AddressReadRequest(), done));
@@ -230,10 +231,11 @@ void TestSerialPortPty::requestLeavesAtOnceAndInOrder()
 // a long reply is handled once, not a piece at each turn of the event loop.
 void TestSerialPortPty::bytesInAreTakenInOnePiece()
 {
+    // Outlives the rig: the link reports to it until the window closes.
+    std::optional<LinkExchange> done;
     PtyRig rig;
     QVERIFY(rig.started());
     CommPort& port = *rig.tool.port();
-    std::optional<LinkExchange> done;
     const Request readBack = ReadBackRequest(1, 1, 40); // a reply of 325 bytes
     QVERIFY(Submit(rig.tool, readBack, done));
     QTRY_COMPARE(rig.peer.received, readBack.frame);
@@ -257,9 +259,10 @@ void TestSerialPortPty::bytesInAreTakenInOnePiece()
 // judged there on every byte that came: too short, not missing.
 void TestSerialPortPty::shortReplyIsJudgedOnWhatCame()
 {
+    // Outlives the rig: the link reports to it until the window closes.
+    std::optional<LinkExchange> done;
     PtyRig rig;
     QVERIFY(rig.started());
-    std::optional<LinkExchange> done;
     QVERIFY(Submit(rig.tool, AddressReadRequest(), done));
     QTRY_COMPARE(rig.peer.received.size(), 8);
     QVERIFY(rig.peer.send(QByteArray::fromHex("FA2502")));

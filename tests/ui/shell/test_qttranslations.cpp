@@ -34,10 +34,12 @@ QStringList DialogTexts()
 bool HasLatinWord(const QStringList& texts)
 {
     static const QRegularExpression shortcut(QStringLiteral("\\(&\\w\\)"));
-    for (const QString& text : texts)
-        for (const QChar c : QString(text).remove(shortcut))
+    for (const QString& text : texts) {
+        const QString plain = QString(text).remove(shortcut);
+        for (const QChar c : plain)
             if (c.isLetter() && c.unicode() < 0x80)
                 return true;
+    }
     return false;
 }
 
