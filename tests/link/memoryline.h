@@ -4,6 +4,7 @@
 // bytes came (ms on the line's own clock). Shared by the link and the
 // operation tests.
 #include "answeringport.h"
+#include "registersreply.h"
 #include "core/protocol/crc16.h"
 #include "core/protocol/requests.h"
 #include "link/linkmaster.h"
@@ -116,21 +117,6 @@ struct MemoryLine {
 inline kx::Request ReadRequest(int address, int channel, int count = 3, quint32 waitMs = 120)
 {
     return kx::TemperatureReadRequest({quint8(address), 3, quint8(channel), 1, quint8(count)}, waitMs);
-}
-
-// The module's reply to it: channel * 100 + k + base in register k.
-inline QByteArray RegistersReply(int address, int channel, int count = 3, int base = 2000)
-{
-    QByteArray reply;
-    reply.append(char(address));
-    reply.append('\x03');
-    reply.append(char(2 * count));
-    for (int k = 0; k < count; ++k) {
-        const int value = base + channel * 100 + k;
-        reply.append(char(value >> 8));
-        reply.append(char(value & 0xFF));
-    }
-    return kx::WithCrc(reply);
 }
 
 // The reply a module at its own address gives to a temperature read frame.

@@ -6,6 +6,7 @@
 #include "core/protocol/replyframing.h"
 #include "core/protocol/requests.h"
 
+#include "registersreply.h"
 #include "testfiles.h"
 
 #include <QTest>
@@ -63,20 +64,6 @@ ExchangeLine Line(const Request& request, quint32 deadlineMs = 300)
     return line;
 }
 
-QByteArray Registers(int address, int channel, int count, int base = 2000)
-{
-    QByteArray reply;
-    reply.append(char(address));
-    reply.append('\x03');
-    reply.append(char(2 * count));
-    for (int k = 0; k < count; ++k) {
-        const int value = base + channel * 100 + k;
-        reply.append(char(value >> 8));
-        reply.append(char(value & 0xFF));
-    }
-    return WithCrc(reply);
-}
-
 Request Read(int channel, int count = 40)
 {
     return TemperatureReadRequest({1, 3, quint8(channel), 1, quint8(count)}, kPassChannelWaitMs);
@@ -118,8 +105,8 @@ void TestReplyFraming::verdicts_data()
     QTest::addColumn<QString>("pieces");
 
     const Request read4 = Read(4);
-    const QByteArray reply4 = Registers(1, 4, 40);
-    const QByteArray reply3 = Registers(1, 3, 40); // the channel before's
+    const QByteArray reply4 = RegistersReply(1, 4, 40);
+    const QByteArray reply3 = RegistersReply(1, 3, 40); // the channel before's
     const auto row = [&](const char* name, const Request& request, const Script& script, ReplyStatus status,
                          int received, const char* pieces) {
         QTest::newRow(name) << request << script << status << received << QString::fromLatin1(pieces);
@@ -160,7 +147,7 @@ void TestReplyFraming::verdicts_data()
         ReplyStatus::Ok, 85, "R0+85");
     row("trickled with a 60 ms pause: two frames", read4, Paced(reply4.left(40), 15) + Paced(reply4.mid(40), 117),
         ReplyStatus::WrongLength, 40, "R0+40 S40+45");
-    const QByteArray otherModule = Registers(2, 4, 40);
+    const QByteArray otherModule = RegistersReply(2, 4, 40);
     row("another module's reply", read4, Paced(otherModule, 15), ReplyStatus::WrongAddress, 85, "R0+85");
     QByteArray badCrc = reply4;
     badCrc[10] = char(badCrc.at(10) ^ 1);
@@ -195,7 +182,7 @@ void TestReplyFraming::answerIsSeenBeforeTheEnd_data()
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("undecided");
 
-    const QByteArray reply4 = Registers(1, 4, 40);
+    const QByteArray reply4 = RegistersReply(1, 4, 40);
     QTest::newRow("half a reply") << Paced(reply4.left(40), 15) << false << false;
     QTest::newRow("whole") << Paced(reply4, 15) << true << false;
     QTest::newRow("whole, then its address byte") << Paced(reply4 + Hex("01"), 15) << true << true;
@@ -225,7 +212,7 @@ void TestReplyFraming::wantedBytes_data()
     QTest::addColumn<int>("want");
 
     const Request read4 = Read(4);
-    const QByteArray reply4 = Registers(1, 4, 40);
+    const QByteArray reply4 = RegistersReply(1, 4, 40);
     QTest::newRow("nothing yet") << read4 << QByteArray() << 5;
     QTest::newRow("the first bytes of the reply") << read4 << reply4.left(3) << 2;
     QTest::newRow("five bytes in") << read4 << reply4.left(5) << 80;
@@ -270,13 +257,13 @@ void TestReplyFraming::copyOfTheAnswerBefore_data()
     QTest::addColumn<QByteArray>("before"); // the answer to the request before (another one)
     QTest::addColumn<QByteArray>("came");
     QTest::addColumn<ReplyStatus>("status");
-    const QByteArray reply3 = Registers(1, 3, 40);
+    const QByteArray reply3 = RegistersReply(1, 3, 40);
     QByteArray unwired = Hex("01 03 50");
     for (int k = 0; k < 40; ++k)
         unwired += Hex("BA D2");
     unwired = WithCrc(unwired);
     QTest::newRow("a copy of channel 3's answer") << reply3 << reply3 << ReplyStatus::Duplicate;
-    QTest::newRow("channel 4's own answer") << reply3 << Registers(1, 4, 40) << ReplyStatus::Ok;
+    QTest::newRow("channel 4's own answer") << reply3 << RegistersReply(1, 4, 40) << ReplyStatus::Ok;
     QTest::newRow("no sensor on either channel") << unwired << unwired << ReplyStatus::Ok;
     QTest::newRow("nothing answered before") << QByteArray() << reply3 << ReplyStatus::Ok;
 }
