@@ -83,7 +83,8 @@ export LC_ALL=C.UTF-8
 
 # The named tests first, then the rest the build made; KX_WINE_ONLY="a b"
 # runs only those (and not the installer). KX_WINE_NO_LINE=1 passes over the
-# named end-to-end tests (they talk to the simulator through COM4), saying so.
+# named end-to-end tests (they talk to the simulator through COM4), saying so:
+# for a machine whose Wine cannot map a COM port to a terminal.
 [ -n "${KX_WINE_ONLY:-}" ] && read -r -a tests <<<"$KX_WINE_ONLY"
 run_list=()
 line_tests=("${tests[@]}")

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QTimer>
 
 #include <algorithm>
 
 #ifdef Q_OS_WIN
 #include "link/winports.h"
+#include <windows.h>
 #endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -179,6 +181,21 @@ bool SerialCommPort::openDevice(const QString& device, int baud, OpenFailure* fa
     m_heldFor = 0; // QSerialPort opens the terminal with VMIN 0
     connect(m_serial, &QSerialPort::readyRead, this, &SerialCommPort::onReadyRead);
     connect(m_serial, &QSerialPort::errorOccurred, this, &SerialCommPort::onError);
+#ifdef Q_OS_WIN
+    // Not every serial driver signals an arrival (Wine's does not): what the
+    // driver has taken in is looked for every few milliseconds as well, and
+    // the port reads it. A driver that signals has handed it on already.
+    if (!m_look) {
+        m_look = new QTimer(this);
+        m_look->setTimerType(Qt::PreciseTimer);
+        m_look->setInterval(kLookMs);
+        connect(m_look, &QTimer::timeout, this, [this] {
+            if (m_serial && (m_serial->bytesAvailable() > 0 || bytesWaiting() > 0))
+                onReadyRead();
+        });
+    }
+    m_look->start();
+#endif
     return true;
 }
 
@@ -186,6 +203,8 @@ void SerialCommPort::closeDevice()
 {
     if (!m_serial)
         return;
+    if (m_look)
+        m_look->stop();
     m_serial->disconnect(this);
     m_serial->close();
     // Deleted later: closeDevice may run inside one of the port's own signals.
@@ -254,6 +273,10 @@ int SerialCommPort::bytesWaiting() const
 #ifdef Q_OS_UNIX
     if (m_serial && ::ioctl(int(m_serial->handle()), FIONREAD, &count) != 0)
         count = 0;
+#elif defined(Q_OS_WIN)
+    COMSTAT status;
+    if (m_serial && ::ClearCommError(m_serial->handle(), nullptr, &status))
+        count = int(status.cbInQue);
 #endif
     return count;
 }
@@ -281,6 +304,8 @@ void SerialCommPort::onReadyRead()
 {
     if (!m_serial)
         return;
+    // On Windows a read of the port, with nothing read yet, also has it read
+    // what the driver holds: those bytes come with a later readyRead.
     QByteArray bytes = m_serial->readAll();
 #ifdef Q_OS_UNIX
     // A read of a terminal takes at most 64 bytes of what is in: a long

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QSerialPort;
+class QTimer;
 
 namespace kx {
 
@@ -51,6 +52,8 @@ private:
     QString m_linkFolder;
     QSerialPort* m_serial = nullptr;
     int m_heldFor = 0; // the terminal's VMIN now
+    QTimer* m_look = nullptr; // Windows: looks for bytes the driver did not signal
+    static constexpr int kLookMs = 4;
 };
 
 } // namespace kx

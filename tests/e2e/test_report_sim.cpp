@@ -193,6 +193,9 @@ void TestReportSim::reportOf160SensorsWhileAChannelIsRead()
     if (qEnvironmentVariableIsSet("KX_KEEP_REPORT"))
         QFile::copy(file, qEnvironmentVariable("KX_KEEP_REPORT"));
 
+#ifdef Q_OS_WIN
+    QSKIP("the PDF is read back with poppler's pdftotext, which Windows lacks");
+#endif
     const QString text = Poppler("pdftotext", {"-layout", file, "-"});
     QVERIFY(!text.isEmpty());
     for (const QString& fact : {QStringLiteral("现场：东郊粮库"), QStringLiteral("安装位置：3号仓"),
