@@ -65,21 +65,7 @@ work="$(mktemp -d -t kx7300e-winqt.XXXXXX)"
 # KX_KEEP_WORK=1 keeps the sources and build folders (for a failed build).
 [ -n "${KX_KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 
-# deb-src entries beside the deb ones, when the system has none.
-have_deb_src() {
-  grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources \
-    || grep -qsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-}
-if ! have_deb_src; then
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$f" >"/etc/apt/sources.list.d/kx7300e-src-$(basename "$f")"
-  done
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >/etc/apt/sources.list.d/kx7300e-src.list
-  fi
-  apt-get update -qq
-fi
+kx_ensure_deb_src
 
 # fetch <module> <Debian source package>: the unpacked source in $work/<module>.
 fetch() {
