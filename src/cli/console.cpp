@@ -1,15 +1,61 @@
 #include "cli/console.h"
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <QString>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace kx::cli {
 
 namespace {
 constexpr int kBarWidth = 30;
 
+#ifdef Q_OS_WIN
+// The console a stream goes to, or nullptr when it goes to a file or a pipe.
+HANDLE ConsoleOf(FILE* stream)
+{
+    const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// Whether stderr is a console that moves the cursor as a terminal does (the
+// bar's \r and \033[K); Windows 10 and later do once asked to.
+bool TerminalConsole()
+{
+    const HANDLE console = ConsoleOf(stderr);
+    DWORD mode = 0;
+    return console && GetConsoleMode(console, &mode)
+        && SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+#endif
+
+// Bytes in UTF-8. A file or a pipe gets them as they are, '\n' for a line's
+// end on every system; a Windows console gets the text, whose Chinese it
+// shows whatever its code page.
 void Write(FILE* stream, const QByteArray& bytes)
 {
+#ifdef Q_OS_WIN
+    if (const HANDLE console = ConsoleOf(stream)) {
+        std::fflush(stream);
+        const QString text = QString::fromUtf8(bytes);
+        DWORD written = 0;
+        WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.utf16()), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+    static const bool binary = [] {
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        return true;
+    }();
+    Q_UNUSED(binary);
+#endif
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -17,7 +63,11 @@ void Write(FILE* stream, const QByteArray& bytes)
 
 Console::Console(bool quiet)
     : m_quiet(quiet)
+#ifdef Q_OS_WIN
+    , m_terminal(TerminalConsole())
+#else
     , m_terminal(isatty(STDERR_FILENO) == 1)
+#endif
 {
 }
 

@@ -9,7 +9,8 @@ The line:
   --port DEVICE|COMn   the serial port: a device path (/dev/ttyUSB0) or COMn
                        (a link dev/COMn of the settings folder, or of the
                        current folder without --settings, else the n-th port
-                       that 'kx7300e-cli ports' lists)
+                       that 'kx7300e-cli ports' lists; on Windows, Windows'
+                       own COMn)
   --baud B             the line rate (8 data bits, no parity, 1 stop bit)
   --settings DIR       the settings folder: comm.set gives the port and the
                        baud rate, ModSet.set the address, the channels and the

@@ -7,7 +7,8 @@
 #include <mosquitto.h>
 
 #include <algorithm>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace kx::cli {
 
@@ -42,7 +43,7 @@ MqttPublisher::MqttPublisher(const BrokerAddress& broker, const QString& statusT
     , m_broker(broker)
     , m_statusTopic(statusTopic.toUtf8())
     , m_keep(keep)
-    , m_clientId("kx7300e-cli-" + QByteArray::number(qint64(getpid())))
+    , m_clientId("kx7300e-cli-" + QByteArray::number(QCoreApplication::applicationPid()))
 {
     UseLibrary();
     m_misc.setInterval(kMiscEveryMs);

@@ -53,7 +53,9 @@ public:
     {
         return QTest::qWaitFor([&] { return m_err.contains(text); }, timeoutMs);
     }
+#ifndef Q_OS_WIN
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+#endif
 
     int exitCode() const
     {

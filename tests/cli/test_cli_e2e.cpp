@@ -227,7 +227,11 @@ void TestCliE2e::portsListsTheFoldersLinks()
     CliRun cli;
     QVERIFY(cli.run({"ports", "--settings", m_dir->path()}));
     QVERIFY2(cli.exitCode() == 0, cli.report());
+#ifdef Q_OS_WIN
+    const QByteArray row = "COM4\tCOM4\t"; // Windows' own COM4, as the system lists it
+#else
     const QByteArray row = "COM4\t" + QDir(m_dir->path()).filePath("dev/COM4").toUtf8() + "\t";
+#endif
     QVERIFY2(cli.out().contains(row), cli.report());
 }
 
@@ -382,6 +386,9 @@ void TestCliE2e::signalEndsAfterTheRequestOnTheLine_data()
 
 void TestCliE2e::signalEndsAfterTheRequestOnTheLine()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals: Ctrl+C and Ctrl+Break reach only programs sharing a console");
+#else
     QFETCH(QStringList, args);
     QFETCH(int, signalNumber);
     QFETCH(int, code);
@@ -403,6 +410,7 @@ void TestCliE2e::signalEndsAfterTheRequestOnTheLine()
     for (const QByteArray& l : cli.lines())
         QVERIFY2(!Json(l).isEmpty(), l.constData()); // only whole lines
     QVERIFY(!QFile::exists(m_dir->filePath("b.csv")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)

@@ -191,13 +191,18 @@ void TestCliParts::setupFromTheSettingsFolder()
     QCOMPARE(fromFiles->linkFolder, QDir(dir.path()).absolutePath());
 
     // Options win over the files; --address names one module, not the list.
+#ifdef Q_OS_WIN
+    const QString device = QStringLiteral("\\\\.\\COM12"); // \\.\COM12, as Windows names a port above COM9
+#else
+    const QString device = QStringLiteral("/dev/ttyUSB1");
+#endif
     const Result<LineSetup> given = ResolveSetup(
-        *ParseArguments({"--settings", dir.path(), "read", "--port", "/dev/ttyUSB1", "--baud", "4800", "--address",
+        *ParseArguments({"--settings", dir.path(), "read", "--port", device, "--baud", "4800", "--address",
                          "2", "--channels", "1-2", "--sensors", "40"}),
         console, true);
     QVERIFY(given);
     QCOMPARE(given->commPort, 0);
-    QCOMPARE(given->device, QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(given->device, device);
     QCOMPARE(given->baud, 4800);
     QCOMPARE(given->modules, (QList<int>{2}));
     QCOMPARE(given->channels, (QList<int>{1, 2}));
