@@ -2,7 +2,8 @@
 # package-windows.sh [--test]
 #
 # Builds the tool for 64-bit Windows against the Qt that
-# scripts/build-windows-qt.sh made (KX_WINDOWS_QT, default its cache),
+# scripts/build-windows-qt.sh made (KX_WINDOWS_QT, default its cache), and
+# kx7300e-cli with the libmosquitto of scripts/build-windows-mosquitto.sh,
 # deploys the DLLs it needs beside it and makes with CPack an NSIS installer
 # and a zip of the portable folder in build-windows/ (KX_WINDOWS_BUILD_DIR).
 # Prints their paths.
@@ -33,6 +34,9 @@ if [ ! -f "$qt/kx7300e-stamp" ]; then
   exit 1
 fi
 "$top/scripts/install-deps.sh" "${KX_WINDOWS_PACKAGES[@]}" >&2
+# kx7300e-cli's MQTT client: built once (seconds), then taken from its cache.
+mosquitto="${KX_WINDOWS_MOSQUITTO:-$KX_WINDOWS_MOSQUITTO_DEFAULT}"
+"$top/scripts/build-windows-mosquitto.sh" "$mosquitto"
 
 log="$(mktemp -t kx7300e-win.XXXXXX)"
 trap 'rm -f "$log"' EXIT
@@ -50,6 +54,7 @@ testing=OFF
 run cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$KX_HOST_QT_CMAKE_DIR" \
+  -DKX_MOSQUITTO_PREFIX="$mosquitto" \
   -DCMAKE_BUILD_TYPE=Release -DKX_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING="$testing"
 run cmake --build "$build" --parallel "$jobs"
 
@@ -65,7 +70,7 @@ gcc_runtime="$(dirname "$("$KX_MINGW_TRIPLET-g++-posix" -print-libgcc-file-name)
 search=("$qt/bin" "$gcc_runtime" "/usr/$KX_MINGW_TRIPLET/lib")
 # imports <binary>: the DLL names it imports.
 imports() { "$KX_MINGW_TRIPLET-objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
-pending=("$build/bin/kx7300e-tool.exe" "$deploy"/platforms/*.dll "$deploy"/styles/*.dll)
+pending=("$build/bin/kx7300e-tool.exe" "$build/bin/kx7300e-cli.exe" "$deploy"/platforms/*.dll "$deploy"/styles/*.dll)
 while [ ${#pending[@]} -gt 0 ]; do
   binary=${pending[0]}
   pending=("${pending[@]:1}")

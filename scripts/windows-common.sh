@@ -13,6 +13,7 @@ KX_WINDOWS_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
   fonts-noto-cjk fonts-dejavu-core
   qt6-translations-l10n
+  mosquitto mosquitto-clients  # the broker the installed kx7300e-cli publishes to under Wine
 )
 
 # kx_ensure_deb_src: deb-src entries beside the deb ones, derived from the
