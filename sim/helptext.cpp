@@ -135,7 +135,9 @@ Line time and collisions:
   came in while the reply ... was due in 180 ms", not counted. Each busy time counts once,
   however many bytes run into it. The module does not listen while it sends:
   it finishes its echo, reply and duplicate unchanged and answers the request
-  that collided after them. At the end stderr gets the line
+  that collided or overtook after them: right behind them when its answer
+  delay has passed by then (a late reply and the answer to the request that
+  overtook it come back to back). At the end stderr gets the line
   "COLLISIONS N" after the FAULTS line, also when N is 0.
 
 Unplugging: --unplug-every SECONDS[:DOWN_MS]

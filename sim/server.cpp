@@ -134,9 +134,13 @@ void SimServer::begin(const Request& request, const TxPlan& plan)
     if (plan.answer && !plan.bytes.isEmpty()) {
         Part reply;
         reply.bytes = plan.bytes;
-        // A request queued behind a transmission is answered after the line is quiet.
-        reply.earliestNs = qMax(request.endNs, m_txLineNs)
-            + (qint64(m_timing.answerDelayMs) + plan.extraDelayMs) * kNsPerMs;
+        // The answer is due by the module's own clock, the answer delay after
+        // the request ended on the line. One that came in while the module
+        // was busy (a request that overtook a late reply) fell due meanwhile:
+        // it goes out once the line is quiet, right behind what the module
+        // sent, however late that went out.
+        reply.earliestNs = qMax(request.endNs + (qint64(m_timing.answerDelayMs) + plan.extraDelayMs) * kNsPerMs,
+            m_txLineNs);
         reply.pieceSize = plan.pieceSize;
         reply.pauseNs = plan.pauseMs * kNsPerMs;
         reply.tiedTail = plan.tiedTail;

@@ -36,7 +36,8 @@ struct Collisions {
 // The line is modelled at 10 bits a byte both ways, although a terminal
 // carries bytes at once: a request is on the line from the arrival of its
 // first byte for its own line time (longer if its bytes come slower), and
-// the reply starts the answer delay after that. What the server writes
+// the reply starts the answer delay after that, or, when the line is busy
+// then, right behind what is on it. What the server writes
 // occupies the line for its line time from the moment of writing; the line
 // is quiet again when the last byte written has ended on it. From the moment
 // a request is taken until then, request bytes that come in are a collision.

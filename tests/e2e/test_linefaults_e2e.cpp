@@ -20,6 +20,7 @@
 #include "ui/serials/observationwindow.h"
 #include "ui/shell/statusview.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -76,9 +77,36 @@ struct Line : SimTool {
         for (int g = 1; g <= tool.channels(); ++g)
             if (!holds(g, 1, g) && !blank(g)) {
                 qWarning("group %d holds what is not its channel's", g);
+                printTrace();
                 return false;
             }
         return true;
+    }
+    // What the line carried, on the wall clock, as warnings for a failure:
+    // the link's records (a reply with its elapsed time, its first bytes and
+    // its verdict) and the simulator's notes and transmissions (from its
+    // first byte to its last).
+    void printTrace() const
+    {
+        for (const LinkRecord& r : records) {
+            const QString elapsed = RecordElapsed(r);
+            qWarning("tool %s %s%s %d bytes %s %s", qPrintable(RecordTime(r)), qPrintable(RecordDirection(r)),
+                     qPrintable(elapsed.isEmpty() ? QString() : ' ' + elapsed + "ms"), int(r.bytes.size()),
+                     qPrintable(HexBytes(r.bytes.left(6))), qPrintable(RecordResult(r)));
+        }
+        for (const QString& line : sim.logLines()) {
+            // SECONDS WALL TX @SECONDS BYTES; SECONDS WALL RX|NOTE TEXT
+            const QDateTime wall = QDateTime::fromString(line.section(' ', 1, 1), Qt::ISODateWithMs);
+            const QString at = wall.toString(QStringLiteral("hh:mm:ss.zzz"));
+            if (line.section(' ', 2, 2) == QLatin1String("TX")) {
+                const double sinceFirst = line.section(' ', 0, 0).toDouble() - line.section(' ', 3, 3).mid(1).toDouble();
+                const QDateTime first = wall.addMSecs(-qRound(sinceFirst * 1000));
+                qWarning("sim %s-%s TX %s", qPrintable(first.toString(QStringLiteral("hh:mm:ss.zzz"))), qPrintable(at),
+                         qPrintable(line.section(' ', 4).left(17)));
+            } else {
+                qWarning("sim %s %s", qPrintable(at), qPrintable(line.section(' ', 2).left(90)));
+            }
+        }
     }
     int collisions() const
     {
@@ -194,8 +222,8 @@ void TestLineFaults::lateReplyNextToTheRightOneIsNotTaken()
     const int late = 2 * deadline - 14;
     QVERIFY(line.start({"--sensors", "40", "--fault", QStringLiteral("late:%1,fc=3,channel=4,count=1").arg(late)}));
     QVERIFY(line.tool.click("cmdOnceDo1", kTimeoutMs));
-    QVERIFY(line.blank(4));
     QVERIFY(line.noWrongValue());
+    QVERIFY(line.blank(4));
     for (int g : {1, 2, 3, 6})
         QVERIFY2(line.holds(g, 1, g), qPrintable(QString::number(g)));
     const QStringList results = line.replyResults();

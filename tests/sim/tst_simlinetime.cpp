@@ -42,6 +42,8 @@ private slots:
     void collisions();
     void transmissionsOfTheFaults_data();
     void transmissionsOfTheFaults();
+    void answerDueWhileBusyGoesOutRightBehind_data();
+    void answerDueWhileBusyGoesOutRightBehind();
 };
 
 void TestSimLineTime::noReplyBeforeTheRequestHasBeenOnTheLine_data()
@@ -231,6 +233,42 @@ void TestSimLineTime::transmissionsOfTheFaults()
         QVERIFY2(err.first().contains(' ' + kind), qPrintable(err.first()));
     QCOMPARE(err.first().count(QRegularExpression("=[1-9]")), counted.count('='));
     QCOMPARE(err.last(), QStringLiteral("COLLISIONS 0"));
+}
+
+void TestSimLineTime::answerDueWhileBusyGoesOutRightBehind_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<int>("waitBytes"); // of the first reply, before the second request goes out (0: 100 ms)
+
+    QTest::newRow("overtaking a late reply") << QStringList{"--fault", "late:300,count=1"}
+                                             << frame("01 03 04 01 00 02") << 0;
+    QTest::newRow("colliding with a long reply") << QStringList() << frame("01 03 01 01 00 A0") << 50;
+}
+
+// With an answer delay of 200 ms, the second request's answer falls due while
+// the module is still busy with the first: it goes out right behind the
+// first reply, however late that went, never another answer delay after it.
+void TestSimLineTime::answerDueWhileBusyGoesOutRightBehind()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, first);
+    QFETCH(int, waitBytes);
+    ProcessRig rig;
+    QVERIFY(rig.start(QStringList{"--fixed", "--answer-delay", "200"} + args));
+    const PortClient::Received head = waitBytes > 0 ? rig.port.exchange(first, waitBytes, 5000)
+                                                    : rig.port.exchange(first, 1, 100);
+    QVERIFY2(head.bytes.size() >= waitBytes, qPrintable(simtest::hexText(head.bytes)));
+    const QByteArray second = frame("01 25 02 00 00 01");
+    const QByteArray both = replyTo(first) + replyTo(second);
+    const PortClient::Received rest = rig.port.exchange(second, int(both.size() - head.bytes.size()), 10000);
+    QCOMPARE((head.bytes + rest.bytes).toHex(' '), both.toHex(' '));
+
+    const QStringList tx = rig.logLines().filter(" TX ");
+    QCOMPARE(tx.size(), 2);
+    // From the first reply's last byte to the second one's first.
+    const double gapMs = stampMs(tx.at(1), true) - stampMs(tx.at(0));
+    QVERIFY2(gapMs < 100, qPrintable(QString::number(gapMs)));
 }
 
 QTEST_GUILESS_MAIN(TestSimLineTime)

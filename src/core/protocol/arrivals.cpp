@@ -30,7 +30,15 @@ qint64 Arrivals::latestUs(int i) const
     const int piece = pieceOf(i);
     if (piece >= m_ends.size())
         return m_times.isEmpty() ? 0 : m_times.last();
-    return m_times.at(piece) - qint64(m_ends.at(piece) - 1 - i) * m_byteUs;
+    return m_times.at(piece) - lineTimeBehindUs(i);
+}
+
+qint64 Arrivals::lineTimeBehindUs(int i) const
+{
+    const int piece = pieceOf(i);
+    if (i < 0 || piece >= m_ends.size())
+        return 0;
+    return qint64(m_ends.at(piece) - 1 - i) * m_byteUs;
 }
 
 qint64 Arrivals::silenceBeforeUs(int i) const

@@ -27,6 +27,9 @@ public:
     // The latest moment byte i can have come off the line: when its piece
     // came, less the line time of the bytes behind it in that piece.
     qint64 latestUs(int i) const;
+    // The line time of the bytes behind byte i in its piece: what latestUs(i)
+    // takes off the moment the piece came.
+    qint64 lineTimeBehindUs(int i) const;
     // The silence on the line before byte i (i > 0) as far as the pieces
     // show it: none inside a piece; between pieces, the time between them
     // less the line time of the later piece's bytes up to byte i.

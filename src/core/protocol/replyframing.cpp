@@ -134,7 +134,8 @@ ReplyAssessment Scan::run()
         const bool afterKind = c.frameStart < span.at && kindStartsAt(c.frameStart) != 0;
         // A module's clock may run a little fast: the bytes behind the first
         // in its piece may have taken up to 3 % less line time than ours.
-        const qint64 fastClockUs = qint64(m_n - span.at) * m_in.byteUs() * 3 / 100;
+        // Bytes in later pieces do not move the first one's latest moment.
+        const qint64 fastClockUs = m_in.lineTimeBehindUs(span.at) * 3 / 100;
         // Another reply of the kind within a frame's silence after this one:
         // two answers to one request (a duplicate, or a late reply and then
         // the right one) cannot be told apart.

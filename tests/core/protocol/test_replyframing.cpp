@@ -133,6 +133,19 @@ void TestReplyFraming::verdicts_data()
         ReplyStatus::Early, 85, "R0+85 S85+85");
     row("late reply early, the right one after a silence", read4, Paced(reply3, 0) + Paced(reply4, 100),
         ReplyStatus::Ok, 85, "S0+85 R85+85");
+    // The module's clock may run 3 % fast: a reply that begins as the
+    // request has left, its bytes 1011 us apart, looks 1.6 ms early by ours.
+    Script fast;
+    fast.append({reply4, 8.3 + 85 * 1.011});
+    row("a module's clock 3 % fast", read4, fast, ReplyStatus::Ok, 85, "R0+85");
+    // The first 5 bytes of a late reply, read 1.5 ms after they came: its
+    // first byte came at the latest 6.2 ms after the request was written,
+    // before the request had left. What comes in later pieces tells nothing
+    // of the clock that timed the first piece.
+    const Script lateRead{{reply3.left(5), 10.4}, {reply3.mid(5), 93.1}};
+    row("late reply, its first bytes read late", read4, lateRead, ReplyStatus::Early, 85, "R0+85");
+    row("late reply read late, the right one 10 ms after it", read4, lateRead + Paced(reply4, 103),
+        ReplyStatus::Ok, 85, "S0+85 R85+85");
     row("late reply cut short, then the right one", read4, Paced(reply3.left(30) + reply4, 0),
         ReplyStatus::Duplicate, 85, "S0+30 R30+85");
     row("the request's echo, then the reply", read4, Paced(read4.frame, 0) + Paced(reply4, 20), ReplyStatus::Ok,
