@@ -37,6 +37,7 @@ tests=(
   test_report_sim
   test_linefaults_e2e     # the line faults: duplicates, echoes, late replies
   test_memorywindow       # the serial memory backed up, restored, compared
+  test_linkmaster         # no COM4, but it times a memory line to the millisecond
 )
 
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEARCH=win64

@@ -333,6 +333,13 @@ void LinkMaster::noteWhatCame(const ExchangeEnd& end)
         m_watchful = kWatchfulExchanges;
     else if (m_watchful > 0)
         --m_watchful;
+    // A module that missed its deadline may still answer while the next
+    // request is out, as late as its reply came to be: a frame that began
+    // after that request left the line would pass for its answer, with the
+    // right one more than a frame gap behind it. The next answer is watched
+    // for a frame's silence.
+    if (!end.verdict.ok() && end.verdict.status != ReplyStatus::Exception)
+        m_watchful = std::max(m_watchful, 1);
     if (end.verdict.ok()) {
         m_lastAnswer = m_received.bytes().mid(end.reply.at, end.reply.length);
         m_lastAnswerRequest = m_line.request;

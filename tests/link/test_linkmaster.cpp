@@ -81,6 +81,7 @@ private slots:
     void nextRequestWaitsForAQuietLine_data();
     void nextRequestWaitsForAQuietLine();
     void busyLineIsNotWrittenTo();
+    void lateReplyAfterATimeoutIsNotTheNextOnesAnswer();
 
     void everyByteIsJudgedAndRecorded_data();
     void everyByteIsJudgedAndRecorded();
@@ -342,6 +343,39 @@ void TestLinkMaster::nextRequestWaitsForAQuietLine()
     // What came late is no answer to the second.
     QCOMPARE(line.ended[1].reply.verdict.status, ReplyStatus::Timeout);
     QCOMPARE(line.receivedBytes(), Joined(script));
+}
+
+// Channel 1 gets no answer in time. Its reply comes only once channel 2's
+// request has left the line (its first byte at 9.6 ms), and channel 2's own
+// 10 ms behind it: more than a frame gap, less than a frame's silence. The
+// late one is not taken for channel 2's values; after a timeout the next
+// answer is watched for a frame's silence, which shows two answers.
+void TestLinkMaster::lateReplyAfterATimeoutIsNotTheNextOnesAnswer()
+{
+    MemoryLine line;
+    const QByteArray late = RegistersReply(1, 1);
+    const QByteArray right = RegistersReply(1, 2);
+    line.port.answer = [&](const QByteArray& request) {
+        if (request == ReadRequest(1, 2).frame)
+            Play(line.port, {{late, 21}, {right, 43}});
+    };
+    std::optional<LinkExchange> second;
+    LinkMaster::Handlers handlers;
+    handlers.done = [&](const LinkExchange& e) { second = e; };
+    QVERIFY(line.link.submit(ReadRequest(1, 1), &line.link, {}) != 0);
+    QVERIFY(line.link.submit(ReadRequest(1, 2), &line.link, handlers) != 0);
+    QVERIFY(line.waitUntil([&] { return second.has_value(); }, 5000));
+    QCOMPARE(line.ended.value(0).reply.verdict.status, ReplyStatus::Timeout);
+    QVERIFY2(!second->ok(), qPrintable(VerdictText(second->reply.verdict, second->reply.elapsedMs)));
+    QCOMPARE(second->reply.verdict.status, ReplyStatus::Duplicate);
+    // The next request after it is answered at the frame gap again.
+    std::optional<LinkExchange> third;
+    AnswerEveryRead(line);
+    LinkMaster::Handlers thirdHandlers;
+    thirdHandlers.done = [&](const LinkExchange& e) { third = e; };
+    QVERIFY(line.link.submit(ReadRequest(1, 3), &line.link, thirdHandlers) != 0);
+    QVERIFY(line.waitUntil([&] { return third.has_value(); }, 5000));
+    QVERIFY(third->ok());
 }
 
 // Bytes come every 10 ms for 2.6 s. The first request ends once the wait
