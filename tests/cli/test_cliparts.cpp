@@ -6,6 +6,7 @@
 #include "cli/mqttpublisher.h"
 #include "cli/readingformat.h"
 #include "cli/session.h"
+#include "cli/stopsignals.h"
 #include "core/protocol/crc16.h"
 
 #include <QDir>
@@ -13,8 +14,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace kx;
 using namespace kx::cli;
@@ -74,6 +82,7 @@ private slots:
     void jsonLineOfAnAnsweredChannel();
     void jsonLineOfAFailedChannel();
     void csvLinesAreTheRecordsColumns();
+    void stopSignalsComeThroughTheEventLoop();
 };
 
 void TestCliParts::refusedArguments_data()
@@ -297,6 +306,34 @@ void TestCliParts::csvLinesAreTheRecordsColumns()
                                         "2026-12-15T12:01:33.250,5,4,2,,未接线\n"));
     read.exchange.reply.verdict.status = ReplyStatus::Timeout;
     QVERIFY(CsvLines(read).isEmpty());
+}
+
+// SIGINT and then SIGTERM (on Windows Ctrl+C and Ctrl+Break, sent to the
+// console the test shares) each come as one signal of the event loop, in
+// order and counted; the first stays the first.
+void TestCliParts::stopSignalsComeThroughTheEventLoop()
+{
+    StopSignals stops;
+    QSignalSpy received(&stops, &StopSignals::received);
+#ifdef Q_OS_WIN
+    if (GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version"))
+        QSKIP("under Wine the test gets no console, and a console event cannot be sent");
+    if (!GetConsoleWindow())
+        AllocConsole();
+    SetConsoleCtrlHandler(nullptr, FALSE); // Ctrl+C not ignored, whoever started the test
+    const auto send = [](int number) {
+        GenerateConsoleCtrlEvent(number == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0);
+    };
+#else
+    const auto send = [](int number) { std::raise(number); };
+#endif
+    send(SIGINT);
+    QVERIFY(received.wait(5000));
+    send(SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 5000);
+    QCOMPARE(received.at(0), (QVariantList{SIGINT, 1}));
+    QCOMPARE(received.at(1), (QVariantList{SIGTERM, 2}));
+    QCOMPARE(stops.first(), SIGINT);
 }
 
 QTEST_GUILESS_MAIN(TestCliParts)
