@@ -20,10 +20,6 @@
 
 #include <csignal>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 using namespace kx;
 using namespace kx::cli;
 
@@ -308,32 +304,23 @@ void TestCliParts::csvLinesAreTheRecordsColumns()
     QVERIFY(CsvLines(read).isEmpty());
 }
 
-// SIGINT and then SIGTERM (on Windows Ctrl+C and Ctrl+Break, sent to the
-// console the test shares) each come as one signal of the event loop, in
+// SIGINT and then SIGTERM each come as one signal of the event loop, in
 // order and counted; the first stays the first.
 void TestCliParts::stopSignalsComeThroughTheEventLoop()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Ctrl+C and Ctrl+Break go to every program on the console, the one running the tests too");
+#else
     StopSignals stops;
     QSignalSpy received(&stops, &StopSignals::received);
-#ifdef Q_OS_WIN
-    if (GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version"))
-        QSKIP("under Wine the test gets no console, and a console event cannot be sent");
-    if (!GetConsoleWindow())
-        AllocConsole();
-    SetConsoleCtrlHandler(nullptr, FALSE); // Ctrl+C not ignored, whoever started the test
-    const auto send = [](int number) {
-        GenerateConsoleCtrlEvent(number == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0);
-    };
-#else
-    const auto send = [](int number) { std::raise(number); };
-#endif
-    send(SIGINT);
+    std::raise(SIGINT);
     QVERIFY(received.wait(5000));
-    send(SIGTERM);
+    std::raise(SIGTERM);
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 5000);
     QCOMPARE(received.at(0), (QVariantList{SIGINT, 1}));
     QCOMPARE(received.at(1), (QVariantList{SIGTERM, 2}));
     QCOMPARE(stops.first(), SIGINT);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliParts)
