@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kxsim {
@@ -84,12 +83,6 @@ void SimServer::readAvailable()
     take(m_splitter.feed(bytes));
     if (!m_splitter.isEmpty())
         m_silence.start();
-}
-
-int SimServer::waitingInput() const
-{
-    int count = 0;
-    return ::ioctl(m_fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 void SimServer::lineSilent()
@@ -201,13 +194,6 @@ void SimServer::sendDue()
     int due = part.sent;
     while (due < part.bytes.size() && part.dueNs.at(due) <= now)
         ++due;
-    if (due > part.sent && part.sent == 0 && waitingInput() > 0) {
-        // Request bytes already in came before this part begins: on a busy
-        // machine this wake-up may be late, and they were on the line first.
-        readAvailable();
-        if (!m_tx.active || m_tx.current >= m_tx.parts.size() || &m_tx.parts[m_tx.current] != &part)
-            return;
-    }
     if (due > part.sent) {
         if (part.firstNs < 0)
             part.firstNs = now;

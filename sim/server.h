@@ -80,7 +80,6 @@ private:
     };
 
     void readAvailable();
-    int waitingInput() const; // request bytes the terminal holds, not yet read
     void lineSilent();
     void take(const QList<FrameSplitter::Piece>& pieces);
     void startNext();
