@@ -264,8 +264,10 @@ void TestSimLineTime::answerDueWhileBusyGoesOutRightBehind()
     const PortClient::Received rest = rig.port.exchange(second, int(both.size() - head.bytes.size()), 10000);
     QCOMPARE((head.bytes + rest.bytes).toHex(' '), both.toHex(' '));
 
+    // The log line of a transmission is written once it has ended on the
+    // line, which may be after its last byte was read here.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.logLines().filter(" TX ").size(), 2, 5000);
     const QStringList tx = rig.logLines().filter(" TX ");
-    QCOMPARE(tx.size(), 2);
     // From the first reply's last byte to the second one's first.
     const double gapMs = stampMs(tx.at(1), true) - stampMs(tx.at(0));
     QVERIFY2(gapMs < 100, qPrintable(QString::number(gapMs)));
