@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kxsim {
@@ -83,6 +84,12 @@ void SimServer::readAvailable()
     take(m_splitter.feed(bytes));
     if (!m_splitter.isEmpty())
         m_silence.start();
+}
+
+int SimServer::waitingInput() const
+{
+    int count = 0;
+    return ::ioctl(m_fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 void SimServer::lineSilent()
@@ -194,6 +201,16 @@ void SimServer::sendDue()
     int due = part.sent;
     while (due < part.bytes.size() && part.dueNs.at(due) <= now)
         ++due;
+    if (due > part.sent && part.sent == 0 && !m_readingFirst && waitingInput() > 0) {
+        // Request bytes already in came before this part begins: on a busy
+        // machine this wake-up may be late, and they were on the line first.
+        // Taking them may plan more parts: the bytes due are looked at anew.
+        m_readingFirst = true;
+        readAvailable();
+        sendDue();
+        m_readingFirst = false;
+        return;
+    }
     if (due > part.sent) {
         if (part.firstNs < 0)
             part.firstNs = now;

@@ -80,6 +80,8 @@ private:
     };
 
     void readAvailable();
+    int waitingInput() const; // request bytes the terminal holds, not yet read
+    bool m_readingFirst = false; // sendDue() is reading those before a part begins
     void lineSilent();
     void take(const QList<FrameSplitter::Piece>& pieces);
     void startNext();
